@@ -1,0 +1,56 @@
+// What the two delay-line paths share: the unit of delay, the reach of the ring, the feedback
+// write and the mix, and the guards that keep every read inside its ring.
+#pragma once
+
+#include <cstdint>
+
+// Both paths read the line 333 samples behind the write slot per unit of delay position, so the
+// positions 0.01 to 0.4 that parameter values 0 to 1 give are 3.33 to 133.2 samples.
+constexpr double kSamplesPerPosition = 333.0;
+// The replacing path names the same factor as a single-precision constant; 333 is exact either
+// way, and the product with sweepPos is formed in double precision in both paths.
+constexpr float kSamplesPerPositionF = 333.0f;
+
+// The farthest the sweep may move the delay position either way: 132 x 333 = 43956 samples,
+// still inside the smaller ring (44101 slots). Parameter values from 0 to 1 never come near it;
+// only a Triangle between inverted bounds (Range below 0) would run past it.
+constexpr float kSweepReach = 132.0f;
+
+inline float holdWithinReach(float position) {
+    if (position > kSweepReach) return kSweepReach;
+    if (position < -kSweepReach) return -kSweepReach;
+    return position;
+}
+
+// Rare positions outside [0, ring): a negative delay position, or a rounding that lands exactly
+// on the ring's length. Kept out of line so that the common path stays one compare.
+double foldIntoRing(double position, int32_t ring);
+
+// A read position behind the write slot, brought into [0, ring). For delays within the ring, as
+// every parameter value from 0 to 1 gives, this is the single wrap of the position below 0.
+inline double wrapReadPosition(double position, int32_t ring) {
+    if (position < 0.0) position += ring;
+    if (!(position >= 0.0 && position < ring)) position = foldIntoRing(position, ring);
+    return position;
+}
+
+// The next write slot: every sample first advances the slot, then writes there.
+inline int32_t nextWriteSlot(int32_t writeIndex, int32_t ring) {
+    return writeIndex >= ring - 1 ? 0 : writeIndex + 1;
+}
+
+// The input plus the fed-back delayed signal, as the line stores it.
+inline float feedbackWrite(float input, double feedback, double delayed) {
+    return static_cast<float>(input + feedback * delayed);
+}
+
+// The dry input at unity plus the delayed signal at the Effect gain.
+inline double mix(float input, double effect, double delayed) { return input + effect * delayed; }
+
+// A whole-sample read slot behind the write slot, brought into [0, ring). The sweep's reach keeps
+// the delay within one ring either way, so one wrap in either direction suffices.
+inline int32_t wrapReadSlot(int32_t slot, int32_t ring) {
+    if (slot < 0) return slot + ring;
+    if (slot >= ring) return slot - ring;  // a negative delay: only inverted sweep bounds give it
+    return slot;
+}

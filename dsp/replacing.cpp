@@ -1,0 +1,37 @@
+// The replacing path: reads the line a whole number of samples back, without interpolation, and
+// writes one and the same mix to both outputs, without a pan.
+#include "dsp/delay_line.h"
+#include "dsp/sweep.h"
+#include "shell/sweep_delay.h"
+
+namespace {
+
+constexpr int32_t kRing = SweepDelay::kReplacingRing;
+
+// The delay in whole samples, truncated toward zero: a position of 0.06 (the float 0.0599999987)
+// is 19.98 samples and reads 19 back. The factor is a single-precision constant here, but the
+// product is formed in double precision, as in the accumulating path.
+inline int32_t delaySamples(float position) {
+    return static_cast<int32_t>(static_cast<double>(kSamplesPerPositionF) * position);
+}
+
+}  // namespace
+
+void SweepDelay::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
+    const float* in = inputs[0];
+    float* left = outputs[0];
+    float* right = outputs[1];
+    for (int32_t k = 0; k < sampleFrames; ++k) {
+        const float x = in[k];  // read before the sample is written, for a host working in place
+        advanceSweep<SweepVariant::Plain>();
+        writeIndex = nextWriteSlot(writeIndex, kRing);
+
+        const int32_t r = wrapReadSlot(writeIndex - delaySamples(sweepPos.get()), kRing);
+        const float delayed = delayBuffer[r];
+
+        delayBuffer[writeIndex] = feedbackWrite(x, fFeedback.get(), delayed);
+        const float y = static_cast<float>(mix(x, fEffect.get(), delayed));
+        left[k] = y;
+        right[k] = y;
+    }
+}

@@ -1,0 +1,85 @@
+// The sweep generator: moves the delay position sweepPos between sweepMin and sweepMax, one
+// update on every second sample, as a triangle or by the raised cosine of CosTable.
+#pragma once
+
+#include "dsp/cos_table.h"
+#include "dsp/delay_line.h"
+#include "shell/sweep_delay.h"
+
+namespace sweep {
+
+// After an update the next one runs two samples later: the sweep works at half the sample rate,
+// whatever that rate is, and the rates count per update.
+constexpr int32_t kCountdownAfterUpdate = 1;
+
+// Sin turns back down when tablePos reaches this. The interpolating variant reads entry i + 1,
+// so it turns one entry lower and never reads past the table.
+template <SweepVariant variant>
+constexpr double kUpperTurn = variant == SweepVariant::Interpolating ? 510.0 : 511.0;
+// Sin turns back up at or below this.
+constexpr double kLowerTurn = 1.0;
+
+// The highest entry i that a Sin update of the variant may start its read at.
+template <SweepVariant variant>
+constexpr int32_t kLastIndex = variant == SweepVariant::Interpolating ? kCosTableSize - 2
+                                                                      : kCosTableSize - 1;
+
+// floor(p) for a table position, held to the entries the variant may read. The generator never
+// makes p negative, so truncation is the floor; the hold matters only when a host alternates
+// between the paths and shrinks the Sin rate, which can leave p just past the interpolating
+// variant's last entry.
+template <SweepVariant variant>
+inline int32_t tableIndex(double p) {
+    if (!(p >= 0.0)) return 0;
+    if (p >= kLastIndex<variant>) return kLastIndex<variant>;
+    return static_cast<int32_t>(p);
+}
+
+template <SweepVariant variant>
+inline double tableShape(double p) {
+    const int32_t i = tableIndex<variant>(p);
+    const double here = CosTable[static_cast<std::size_t>(i)];
+    if constexpr (variant == SweepVariant::Interpolating) {
+        const double next = CosTable[static_cast<std::size_t>(i) + 1];
+        return here * (i + 1 - p) + next * (p - i);
+    } else {
+        return here;
+    }
+}
+
+}  // namespace sweep
+
+template <SweepVariant variant>
+inline void SweepDelay::advanceSweep() {
+    const int32_t mode = sweepMode.get();
+    if (mode != kSweepTriangle && mode != kSweepSin) {
+        return;  // OFF, or a mode outside 0 to 2: nothing moves and the count stands still
+    }
+    const int32_t count = sweepCountdown;
+    sweepCountdown = count - 1;
+    if (count != 0) {
+        return;
+    }
+
+    if (mode == kSweepTriangle) {
+        // Both tests look at the position before this step, and the second wins when the bounds
+        // meet or cross. Between the bounds the step keeps the size it took at the last turn.
+        const float pos = sweepPos.get();
+        if (pos <= sweepMin.get()) triangleStep = triangleRate.get();
+        if (pos >= sweepMax.get()) triangleStep = -triangleRate.get();
+        // Between inverted bounds (Range below 0) the Triangle never turns; it is held where the
+        // delay line still reaches.
+        sweepPos.set(holdWithinReach(static_cast<float>(static_cast<double>(pos) + triangleStep)));
+    } else {
+        const float table = tablePos.get();
+        if (table <= sweep::kLowerTurn) sineStep = sineRate.get();
+        if (table >= sweep::kUpperTurn<variant>) sineStep = -sineRate.get();
+        const double p = static_cast<double>(table) + sineStep;
+        tablePos.set(static_cast<float>(p));
+        const double low = sweepMin.get();
+        const double span = static_cast<double>(sweepMax.get()) - low;
+        // The Sin never adds to sweepPos: the position follows from the table afresh.
+        sweepPos.set(static_cast<float>(low + span * sweep::tableShape<variant>(p)));
+    }
+    sweepCountdown = sweep::kCountdownAfterUpdate;
+}

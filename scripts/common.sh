@@ -1,0 +1,42 @@
+# Shared by the project's scripts: finds the checkout and installs what a fresh Debian machine lacks.
+set -euo pipefail
+
+TOP=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$TOP"
+
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+# Everything the build, the demo and the tests use, by Debian package name.
+BUILD_PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+                libsndfile1-dev libcli11-dev)
+DEMO_PACKAGES=(sox)
+TEST_PACKAGES=(valgrind clang libclang-rt-14-dev binutils zam-plugins lsp-plugins-vst ardour
+               g++-mingw-w64-x86-64-posix wine64)
+
+# Installs the given packages when run as root; otherwise names the missing ones and stops.
+require_packages() {
+    local missing=()
+    local p
+    for p in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$p")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "Installing: ${missing[*]}" >&2
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -qq
+        apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    else
+        echo "Missing Debian packages: ${missing[*]}; install them with: sudo apt-get install --no-install-recommends ${missing[*]}" >&2
+        exit 1
+    fi
+}
+
+# Configures and builds one preset.
+build_preset() {
+    local preset=$1
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j "$JOBS"
+}

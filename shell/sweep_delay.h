@@ -1,0 +1,81 @@
+// The effect instance: a swept delay line with feedback, one input and two outputs.
+#pragma once
+
+#include <cstdint>
+
+#include "dsp/cos_table.h"
+#include "params/parameters.h"
+#include "params/program.h"
+#include "shell/relaxed.h"
+#include "vst/audioeffect.h"
+
+// The two forms of the sweep step: the accumulating path interpolates between table entries,
+// the replacing path reads whole entries. They differ only in the Sin update.
+enum class SweepVariant { Interpolating, Plain };
+
+class SweepDelay : public AudioEffect {
+public:
+    explicit SweepDelay(audioMasterCallback master);
+    ~SweepDelay() override;
+
+    // False when the delay line or the bank could not be obtained: such an instance must never
+    // reach the host.
+    bool isComplete() const { return delayBuffer != nullptr && programs != nullptr; }
+
+    void setParameter(int32_t index, float value) override;
+    float getParameter(int32_t index) override;
+    void process(float** inputs, float** outputs, int32_t sampleFrames) override;
+    void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) override;
+    void setProgram(int32_t program) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override;
+    void getParameterLabel(int32_t index, char* label) override;
+    void getParameterDisplay(int32_t index, char* text) override;
+    void getParameterName(int32_t index, char* text) override;
+    float getVu() override;
+    void suspend() override;
+
+    // One step of the sweep generator, the first step of every sample in both paths.
+    template <SweepVariant variant>
+    void advanceSweep();
+
+    // Sizes of the delay line. The accumulating path rings over one slot fewer than the
+    // replacing path; both fit in the one buffer.
+    static constexpr int32_t kDelayBufferSize = 88200;
+    static constexpr int32_t kAccumulatingRing = 44101;
+    static constexpr int32_t kReplacingRing = 44102;
+
+    // The fields, in declaration order. Those that the host's parameter thread writes and the audio
+    // thread reads are relaxed atomics; the rest belong to the audio thread alone. They are public
+    // so that the project's tests can look at the state a host cannot see.
+    SweepDelayProgram* programs = nullptr;  // owned: the bank of kNumPrograms programs
+    int32_t sweepCountdown = 0;             // samples until the next sweep update
+    float triangleStep = 0.0f;              // signed step a Triangle update adds to sweepPos
+    float sineStep = 0.0f;                  // signed step a Sin update adds to tablePos
+    Relaxed<float> restDelay;               // delay position that switching the sweep OFF returns to
+    float* delayBuffer = nullptr;           // owned: the delay line, kDelayBufferSize samples
+    Relaxed<float> vuPeak;                  // level handed out by getVu; nothing raises it
+    int32_t writeIndex = 0;                 // slot of the delay line written last
+    Relaxed<float> fDelay;                  // Delay as sent
+    Relaxed<float> sweepPos;                // current delay position
+    Relaxed<float> tablePos;                // current position in CosTable (Sin mode)
+    Relaxed<float> fFeedback;               // Feedback as sent: the feedback gain
+    Relaxed<float> fEffect;                 // Effect after its floor: the gain of the delayed signal
+    Relaxed<float> fPan;                    // PAN as sent (accumulating path only)
+    Relaxed<float> rangeSpan;               // Range in delay-position units
+    Relaxed<float> fSweep;                  // SWEEP as sent
+    Relaxed<float> fSweepTime;              // SweepTime after its floor
+    Relaxed<float> sweepMin;                // lower bound of the sweep
+    Relaxed<float> sweepMax;                // upper bound of the sweep
+    Relaxed<float> triangleRate;            // size of one Triangle step
+    Relaxed<float> sineRate;                // size of one Sin step, in table entries
+    Relaxed<float> delayBase;               // Delay as a delay position; low end of the sweep
+    Relaxed<int32_t> sweepMode;             // kSweepOff, kSweepTriangle or kSweepSin
+    // Range as last sent to this instance. It is kept per instance (not once for the library) so
+    // that a host saving a project reads back each instance's own Range.
+    Relaxed<float> fGetRange;
+
+private:
+    SweepDelayProgram& currentProgram() { return programs[getProgram()]; }
+    void rateStep();
+};

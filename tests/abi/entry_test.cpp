@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "host/vst_host.h"
+
+TEST(Smoke, loads) { SUCCEED(); }

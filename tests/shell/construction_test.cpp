@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "shell/sweep_delay.h"
+
+TEST(Smoke, builds) { SUCCEED(); }

@@ -1,0 +1,134 @@
+#include "vst/audioeffect.h"
+
+#include <cstring>
+
+namespace {
+
+// The host reaches the instance only through the record's object field; user, resvd1 and
+// resvd2 belong to the host.
+AudioEffect* instanceOf(AEffect* effect) { return static_cast<AudioEffect*>(effect->object); }
+
+intptr_t dispatchEntry(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                       float opt) {
+    AudioEffect* fx = instanceOf(effect);
+    if (opcode == effClose) {
+        fx->close();
+        delete fx;
+        return 1;
+    }
+    return fx->dispatcher(opcode, index, value, ptr, opt);
+}
+
+void processEntry(AEffect* effect, float** inputs, float** outputs, int32_t sampleFrames) {
+    instanceOf(effect)->process(inputs, outputs, sampleFrames);
+}
+
+void processReplacingEntry(AEffect* effect, float** inputs, float** outputs,
+                           int32_t sampleFrames) {
+    instanceOf(effect)->processReplacing(inputs, outputs, sampleFrames);
+}
+
+void setParameterEntry(AEffect* effect, int32_t index, float value) {
+    instanceOf(effect)->setParameter(index, value);
+}
+
+float getParameterEntry(AEffect* effect, int32_t index) {
+    return instanceOf(effect)->getParameter(index);
+}
+
+// effGetVu hands the level over as an integer: scaled to the 16-bit range, truncated.
+constexpr double kVuScale = 32767.0;
+
+}  // namespace
+
+AudioEffect::AudioEffect(audioMasterCallback master, int32_t programs, int32_t params)
+    : audioMaster(master), numPrograms(programs), numParams(params) {
+    cEffect.magic = kEffectMagic;
+    cEffect.dispatcher = dispatchEntry;
+    cEffect.process = processEntry;
+    cEffect.setParameter = setParameterEntry;
+    cEffect.getParameter = getParameterEntry;
+    cEffect.numPrograms = programs;
+    cEffect.numParams = params;
+    cEffect.numInputs = 1;
+    cEffect.numOutputs = 2;
+    cEffect.ioRatio = 1.0f;
+    cEffect.object = this;
+    cEffect.version = 1;
+    cEffect.processReplacing = processReplacingEntry;
+}
+
+void AudioEffect::setParameter(int32_t, float) {}
+float AudioEffect::getParameter(int32_t) { return 0.0f; }
+void AudioEffect::process(float**, float**, int32_t) {}
+void AudioEffect::processReplacing(float**, float**, int32_t) {}
+void AudioEffect::setProgram(int32_t program) { curProgram.store(program, std::memory_order_relaxed); }
+void AudioEffect::setProgramName(char*) {}
+void AudioEffect::getProgramName(char* name) { *name = '\0'; }
+void AudioEffect::getParameterLabel(int32_t, char* label) { *label = '\0'; }
+void AudioEffect::getParameterDisplay(int32_t, char* text) { *text = '\0'; }
+void AudioEffect::getParameterName(int32_t, char* text) { *text = '\0'; }
+float AudioEffect::getVu() { return 0.0f; }
+void AudioEffect::setSampleRate(float rate) { sampleRate = rate; }
+void AudioEffect::setBlockSize(int32_t size) { blockSize = size; }
+
+void AudioEffect::hasVu(bool state) { setFlag(effFlagsHasVu, state); }
+void AudioEffect::canProcessReplacing(bool state) { setFlag(effFlagsCanReplacing, state); }
+
+void AudioEffect::setFlag(int32_t flag, bool state) {
+    if (state) {
+        cEffect.flags |= flag;
+    } else {
+        cEffect.flags &= ~flag;
+    }
+}
+
+intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                                 float opt) {
+    // Text requests carry the host's buffer in ptr; a host that passes none gets nothing written.
+    char* text = static_cast<char*>(ptr);
+    switch (opcode) {
+        case effSetProgram:
+            if (value >= 0 && value < numPrograms) {
+                setProgram(static_cast<int32_t>(value));
+            }
+            return 0;
+        case effGetProgram:
+            return getProgram();
+        case effSetProgramName:
+            if (text != nullptr) setProgramName(text);
+            return 0;
+        case effGetProgramName:
+            if (text != nullptr) getProgramName(text);
+            return 0;
+        case effGetParamLabel:
+            if (text != nullptr) getParameterLabel(index, text);
+            return 0;
+        case effGetParamDisplay:
+            if (text != nullptr) getParameterDisplay(index, text);
+            return 0;
+        case effGetParamName:
+            if (text != nullptr) getParameterName(index, text);
+            return 0;
+        case effGetVu:
+            return static_cast<intptr_t>(static_cast<double>(getVu()) * kVuScale);
+        case effSetSampleRate:
+            setSampleRate(opt);
+            return 0;
+        case effSetBlockSize:
+            setBlockSize(static_cast<int32_t>(value));
+            return 0;
+        case effMainsChanged:
+            if (value == 0) {
+                suspend();
+            } else {
+                resume();
+            }
+            return 0;
+        case effIdentify:
+            return kIdentifyAnswer;
+        default:
+            // effOpen, the editor requests and everything a later interface version added.
+            return 0;
+    }
+}

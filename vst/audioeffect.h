@@ -1,0 +1,60 @@
+// A small stand-in for the VST effect base class: it keeps the AEffect record, turns each host
+// call into a virtual operation and answers the dispatcher the way a 1.x effect base does.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "vst/aeffect.h"
+
+class AudioEffect {
+public:
+    AudioEffect(audioMasterCallback audioMaster, int32_t numPrograms, int32_t numParams);
+    virtual ~AudioEffect() = default;
+
+    AudioEffect(const AudioEffect&) = delete;
+    AudioEffect& operator=(const AudioEffect&) = delete;
+
+    AEffect* getAeffect() { return &cEffect; }
+
+    // The operations a host reaches, in the order of the base's slots.
+    virtual void setParameter(int32_t index, float value);
+    virtual float getParameter(int32_t index);
+    virtual void process(float** inputs, float** outputs, int32_t sampleFrames);
+    virtual void processReplacing(float** inputs, float** outputs, int32_t sampleFrames);
+    virtual void setProgram(int32_t program);
+    virtual void setProgramName(char* name);
+    virtual void getProgramName(char* name);
+    virtual void getParameterLabel(int32_t index, char* label);
+    virtual void getParameterDisplay(int32_t index, char* text);
+    virtual void getParameterName(int32_t index, char* text);
+    virtual float getVu();
+    virtual void suspend() {}
+    virtual void resume() {}
+    virtual void open() {}
+    virtual void close() {}
+    virtual int32_t getProgram() { return curProgram.load(std::memory_order_relaxed); }
+    virtual void setSampleRate(float sampleRate);
+    virtual void setBlockSize(int32_t blockSize);
+
+    intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
+
+protected:
+    void setNumInputs(int32_t inputs) { cEffect.numInputs = inputs; }
+    void setNumOutputs(int32_t outputs) { cEffect.numOutputs = outputs; }
+    void setUniqueID(int32_t id) { cEffect.uniqueID = id; }
+    void hasVu(bool state);
+    void canProcessReplacing(bool state);
+    void setFlag(int32_t flag, bool state);
+
+    audioMasterCallback audioMaster;
+    int32_t numPrograms;
+    int32_t numParams;
+    // Written by setProgram, possibly on another thread than one asking for the program name.
+    std::atomic<int32_t> curProgram{0};
+    float sampleRate = 44100.0f;  // kept for the host; this effect never reads it
+    int32_t blockSize = 1024;     // likewise
+
+private:
+    AEffect cEffect{};
+};
