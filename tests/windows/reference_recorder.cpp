@@ -228,7 +228,7 @@ void sentValues(Printout& out, const vsthost::PluginInstance& plugin) {
         }
     }
     // Out-of-range indices must change nothing and read as 0.
-    for (const int32_t i : {-1, kNumParams, 1000}) {
+    for (const int32_t i : {int32_t{-1}, int32_t{kNumParams}, int32_t{1000}}) {
         plugin.setProgram(0);
         plugin.setParameter(i, 0.75f);
         out << "index " << i << ' ' << plugin.getParameter(i) << " ->";
