@@ -1,6 +1,4 @@
 // The library's entry points: what a host calls, with its callback, for each new instance.
-#include <new>
-
 #include "shell/sweep_delay.h"
 #include "vst/aeffect.h"
 
@@ -11,39 +9,16 @@
 #define TAVRENIX_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
-namespace {
-
-AEffect* createEffect(audioMasterCallback audioMaster) {
-    if (audioMaster == nullptr) {
-        return nullptr;
-    }
-    // A host that does not answer the version query is not one we can talk to.
-    if (audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) {
-        return nullptr;
-    }
-    auto* effect = new (std::nothrow) SweepDelay(audioMaster);
-    if (effect == nullptr) {
-        return nullptr;
-    }
-    if (!effect->isComplete()) {
-        delete effect;
-        return nullptr;
-    }
-    return effect->getAeffect();
-}
-
-}  // namespace
-
 // What current hosts look up.
 TAVRENIX_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster) {
-    return createEffect(audioMaster);
+    return SweepDelay::create(audioMaster);
 }
 
 // What old hosts look up. C++ reserves the name main for the program's own, so the symbol gets
 // it through an assembler label.
 TAVRENIX_EXPORT AEffect* pluginMain(audioMasterCallback audioMaster) __asm__("main");
 TAVRENIX_EXPORT AEffect* pluginMain(audioMasterCallback audioMaster) {
-    return createEffect(audioMaster);
+    return SweepDelay::create(audioMaster);
 }
 
 #if defined(_WIN32)

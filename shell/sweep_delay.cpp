@@ -23,6 +23,25 @@ constexpr int32_t kFirstSweepCountdown = 100;
 
 }  // namespace
 
+AEffect* SweepDelay::create(audioMasterCallback audioMaster) {
+    if (audioMaster == nullptr) {
+        return nullptr;
+    }
+    // A host that does not answer the version query is not one we can talk to.
+    if (audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) {
+        return nullptr;
+    }
+    auto* effect = new (std::nothrow) SweepDelay(audioMaster);
+    if (effect == nullptr) {
+        return nullptr;
+    }
+    if (!effect->isComplete()) {
+        delete effect;
+        return nullptr;
+    }
+    return effect->getAeffect();
+}
+
 SweepDelay::SweepDelay(audioMasterCallback master)
     : AudioEffect(master, kNumPrograms, kNumParams) {
     canProcessReplacing(true);

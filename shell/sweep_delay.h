@@ -15,6 +15,11 @@ enum class SweepVariant { Interpolating, Plain };
 
 class SweepDelay : public AudioEffect {
 public:
+    // What the entry points hand the host: a new instance's record, or null when the host does not
+    // answer the version query or memory for the instance cannot be had. No exception and no
+    // half-built instance ever reaches the host.
+    static AEffect* create(audioMasterCallback audioMaster);
+
     explicit SweepDelay(audioMasterCallback master);
     ~SweepDelay() override;
 
