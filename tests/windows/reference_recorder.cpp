@@ -218,22 +218,28 @@ void programs(Printout& out, const vsthost::PluginInstance& plugin) {
     plugin.setProgram(0);
 }
 
-void sentValues(Printout& out, const vsthost::PluginInstance& plugin) {
-    for (int32_t i = 0; i < plugin.numParams(); ++i) {
+// Each value on a fresh instance, so that every line shows one value sent from program 0's
+// state (a value sent is also kept in the program, and would carry into the next).
+bool sentValues(Printout& out, const std::shared_ptr<vsthost::PluginLibrary>& library,
+                PluginEntryProc entry) {
+    for (int32_t i = 0; i < kNumParams; ++i) {
         for (const float value : kSentValues) {
-            plugin.setProgram(0);
-            plugin.setParameter(i, value);
+            const auto plugin = newInstance(library, entry);
+            if (!plugin) return false;
+            plugin->setParameter(i, value);
             out << "set " << i << ' ' << value << " ->";
-            state(out, plugin);
+            state(out, *plugin);
         }
     }
     // Out-of-range indices must change nothing and read as 0.
     for (const int32_t i : {int32_t{-1}, int32_t{kNumParams}, int32_t{1000}}) {
-        plugin.setProgram(0);
-        plugin.setParameter(i, 0.75f);
-        out << "index " << i << ' ' << plugin.getParameter(i) << " ->";
-        state(out, plugin);
+        const auto plugin = newInstance(library, entry);
+        if (!plugin) return false;
+        plugin->setParameter(i, 0.75f);
+        out << "index " << i << ' ' << plugin->getParameter(i) << " ->";
+        state(out, *plugin);
     }
+    return true;
 }
 
 void cosTable(Printout& out) {
@@ -298,8 +304,8 @@ std::vector<AudioRun> audioRuns() {
 constexpr int32_t kBlockSizes[] = {512, 1, 7, 64, 333, 2, 1024, 128};
 
 bool audio(Printout& out, const std::shared_ptr<vsthost::PluginLibrary>& library,
-           PluginEntryProc entry) {
-    for (const AudioRun& run : audioRuns()) {
+           PluginEntryProc entry, const std::vector<AudioRun>& runs) {
+    for (const AudioRun& run : runs) {
         auto plugin = newInstance(library, entry);
         if (!plugin) return false;
         for (const auto& [index, value] : run.settings) plugin->setParameter(index, value);
@@ -349,7 +355,7 @@ int main(int argc, char** argv) {
     }
     const std::string path = argc == 2 ? argv[1] : TAVRENIX_PLUGIN_PATH;
     std::string error;
-    const auto library = vsthost::PluginLibrary::open(path, error);
+    auto library = vsthost::PluginLibrary::open(path, error);
     if (!library) {
         std::fprintf(stderr, "reference_recorder: %s\n", error.c_str());
         return 1;
@@ -374,11 +380,20 @@ int main(int argc, char** argv) {
     }
     // The rest through the entry point current hosts use.
     const PluginEntryProc entry = library->defaultEntry();
-    auto plugin = newInstance(library, entry);
-    if (!plugin) return 1;
-    sentValues(out, *plugin);
-    plugin.reset();
-    if (!audio(out, library, entry)) return 1;
+    if (!sentValues(out, library, entry) || !audio(out, library, entry, audioRuns())) return 1;
+
+    // Unloaded and loaded again, the library starts afresh: the loader runs its initialisation
+    // (the cosine table) once more, and nothing of the first load's instances remains.
+    library.reset();
+    library = vsthost::PluginLibrary::open(path, error);
+    if (!library) {
+        std::fprintf(stderr, "reference_recorder: reloading: %s\n", error.c_str());
+        return 1;
+    }
+    out << "reloaded\n";
+    AudioRun again = audioRuns().front();
+    again.frames = 2048;
+    if (!audio(out, library, library->defaultEntry(), {again})) return 1;
 
 #if defined(_WIN32)
     // Byte for byte as on Linux: no carriage returns added.

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# The Windows DLL: cross-builds tavrenix.dll with mingw-w64, checks what it exports and imports,
+# runs the binary-interface tests against it under Wine, and compares what a host sees of it
+# (audio, parameter values, texts) with the Linux build, byte for byte.
+source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
+
+require_packages g++-mingw-w64-x86-64-posix wine64 libgtest-dev binutils-mingw-w64-x86-64
+
+WIN_BUILD=build/windows
+DLL=$WIN_BUILD/tavrenix.dll
+WIN_TESTS=$WIN_BUILD/tests/windows/windows_abi_tests.exe
+WIN_RECORDER=$WIN_BUILD/tests/windows/reference_recorder.exe
+LINUX_RECORDER=build/ci/tests/windows/reference_recorder
+OBJDUMP=x86_64-w64-mingw32-objdump
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver
+# Seconds allowed for one Wine call; the first one also creates the Wine prefix.
+WINE_TIMEOUT=120
+
+failures=0
+fail() {
+    echo "windows: FAILED: $*"
+    failures=$((failures + 1))
+}
+
+start=$SECONDS
+echo "windows: cross-building with the windows preset"
+build_preset windows >/dev/null
+echo "windows: building the Linux reference recorder (ci preset)"
+cmake --preset ci >/dev/null
+cmake --build --preset ci -j "$JOBS" --target reference_recorder >/dev/null
+echo "windows: built in $((SECONDS - start)) s"
+
+# ---- what the DLL is, exports and imports ------------------------------------------------------
+headers=$($OBJDUMP -p "$DLL")
+if grep -q "file format pei-x86-64" <<<"$headers"; then
+    echo "windows: $DLL is a 64-bit PE image"
+else
+    fail "$DLL is not a pei-x86-64 image"
+fi
+
+# The export names: the lines after "[Ordinal/Name Pointer] Table" up to the next blank line.
+exports=$(awk '/^\[Ordinal\/Name Pointer\] Table/ {on = 1; next} on && NF == 0 {exit}
+               on {print $NF}' <<<"$headers" | LC_ALL=C sort | tr '\n' ' ')
+if [ "$exports" = "VSTPluginMain main " ]; then
+    echo "windows: exports exactly VSTPluginMain and main"
+else
+    fail "exports are '$exports', expected only VSTPluginMain and main"
+fi
+
+imports=$(awk '/DLL Name:/ {print $3}' <<<"$headers" | sort -u)
+echo "windows: imports from $(tr '\n' ' ' <<<"$imports")"
+# Only DLLs every Windows installation has: the static runtime leaves nothing else to ship.
+while read -r dll; do
+    [ -n "$dll" ] || continue
+    case "${dll,,}" in
+        kernel32.dll | msvcrt.dll | ntdll.dll | advapi32.dll | user32.dll | api-ms-win-*.dll) ;;
+        *) fail "$DLL imports $dll, which is not a system DLL" ;;
+    esac
+done <<<"$imports"
+
+# The display texts must be formatted by mingw-w64's own C99 printf, linked into the DLL: a string
+# formatter imported from msvcrt.dll rounds ties and spells infinities differently.
+formatters=$(awk '/DLL Name:/ {dll = tolower($3)} /Export Tables/ {dll = ""}
+                  dll == "msvcrt.dll" && NF >= 3 {print $3}' <<<"$headers" |
+                 grep -E '^_{0,2}v?s[ncw]?printf' || true)
+if [ -z "$formatters" ]; then
+    echo "windows: no string formatter imported from msvcrt.dll"
+else
+    fail "string formatters imported from msvcrt.dll: $(tr '\n' ' ' <<<"$formatters")"
+fi
+
+# ---- under Wine --------------------------------------------------------------------------------
+WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/tavrenix-wine.XXXXXX")
+export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+unset DISPLAY WAYLAND_DISPLAY
+OUT=$(mktemp -d "${TMPDIR:-/tmp}/tavrenix-windows.XXXXXX")
+cleanup() {
+    timeout 30 "$WINESERVER" -k >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX" "$OUT"
+}
+trap cleanup EXIT
+
+# Runs a Windows program under Wine with its output, carriage returns stripped, in $OUT/$1.
+run_wine() {
+    local name=$1
+    shift
+    local status=0
+    timeout "$WINE_TIMEOUT" "$WINE" "$@" >"$OUT/$name.raw" 2>"$OUT/$name.err" || status=$?
+    tr -d '\r' <"$OUT/$name.raw" >"$OUT/$name"
+    return $status
+}
+
+start=$SECONDS
+if run_wine abi_tests "$WIN_TESTS"; then
+    summary=$(grep -E '^\[  PASSED  \] [0-9]+ test' "$OUT/abi_tests" || true)
+    if [ -n "$summary" ]; then
+        echo "windows: binary-interface tests under Wine: $summary"
+    else
+        fail "the binary-interface tests under Wine passed no tests"
+    fi
+else
+    status=$?
+    fail "the binary-interface tests under Wine (exit $status$([ $status -eq 124 ] && echo ", timed out"))"
+    grep -E '^\[  FAILED  \]|Failure|error' "$OUT/abi_tests" | head -40
+    tail -5 "$OUT/abi_tests.err"
+fi
+
+if ! "$LINUX_RECORDER" >"$OUT/linux.txt" 2>"$OUT/linux.err"; then
+    fail "the Linux reference recorder: $(head -1 "$OUT/linux.err")"
+elif ! run_wine windows.txt "$WIN_RECORDER"; then
+    fail "the Windows reference recorder under Wine: $(head -1 "$OUT/windows.txt.err")"
+elif cmp -s "$OUT/linux.txt" "$OUT/windows.txt"; then
+    echo "windows: Windows and Linux builds print the same $(wc -l <"$OUT/linux.txt") lines" \
+         "($(wc -c <"$OUT/linux.txt") bytes): cosine table, identity, programs, parameter" \
+         "values and texts, audio of both paths with both sweeps"
+else
+    fail "the Windows build differs from the Linux build (< Linux, > Windows):"
+    diff "$OUT/linux.txt" "$OUT/windows.txt" | head -20
+fi
+echo "windows: Wine runs took $((SECONDS - start)) s"
+
+if [ $failures -ne 0 ]; then
+    echo "windows: $failures check(s) failed"
+    exit 1
+fi
+echo "windows: all checks passed"
