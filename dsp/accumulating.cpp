@@ -1,5 +1,7 @@
 // The accumulating path: reads the line with linear interpolation, pans the whole mix and adds
 // it to what the host's outputs already hold.
+#include <cassert>
+
 #include "dsp/delay_line.h"
 #include "dsp/sweep.h"
 #include "shell/sweep_delay.h"
@@ -35,6 +37,7 @@ void SweepDelay::process(float** inputs, float** outputs, int32_t sampleFrames) 
         const int32_t n = static_cast<int32_t>(r);
         const double f = r - n;
         const int32_t b = n + 1 > kRing - 1 ? 0 : n + 1;
+        assert(n >= 0 && n < kRing && writeIndex >= 0 && writeIndex < kRing);
         const double delayed = delayBuffer[n] * (1.0 - f) + delayBuffer[b] * f;
 
         delayBuffer[writeIndex] = feedbackWrite(x, fFeedback.get(), delayed);

@@ -1,5 +1,7 @@
 // The replacing path: reads the line a whole number of samples back, without interpolation, and
 // writes one and the same mix to both outputs, without a pan.
+#include <cassert>
+
 #include "dsp/delay_line.h"
 #include "dsp/sweep.h"
 #include "shell/sweep_delay.h"
@@ -27,6 +29,7 @@ void SweepDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
         writeIndex = nextWriteSlot(writeIndex, kRing);
 
         const int32_t r = wrapReadSlot(writeIndex - delaySamples(sweepPos.get()), kRing);
+        assert(r >= 0 && r < kRing && writeIndex >= 0 && writeIndex < kRing);
         const float delayed = delayBuffer[r];
 
         delayBuffer[writeIndex] = feedbackWrite(x, fFeedback.get(), delayed);
