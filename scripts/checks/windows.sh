@@ -25,10 +25,18 @@ fail() {
 
 start=$SECONDS
 echo "windows: cross-building with the windows preset"
-build_preset windows >/dev/null
+# Compiler and CMake errors go to stderr and stay visible; the progress lines are dropped.
+if ! { cmake --preset windows >/dev/null && cmake --build --preset windows -j "$JOBS" >/dev/null; }
+then
+    echo "windows: FAILED: the Windows cross build"
+    exit 1
+fi
 echo "windows: building the Linux reference recorder (ci preset)"
-cmake --preset ci >/dev/null
-cmake --build --preset ci -j "$JOBS" --target reference_recorder >/dev/null
+if ! { cmake --preset ci >/dev/null &&
+       cmake --build --preset ci -j "$JOBS" --target reference_recorder >/dev/null; }; then
+    echo "windows: FAILED: the Linux reference recorder's build"
+    exit 1
+fi
 echo "windows: built in $((SECONDS - start)) s"
 
 # ---- what the DLL is, exports and imports ------------------------------------------------------
