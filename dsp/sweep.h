@@ -21,8 +21,8 @@ constexpr double kLowerTurn = 1.0;
 
 // The highest entry i that a Sin update of the variant may start its read at.
 template <SweepVariant variant>
-constexpr int32_t kLastIndex = variant == SweepVariant::Interpolating ? kCosTableSize - 2
-                                                                      : kCosTableSize - 1;
+constexpr int32_t kLastIndex =
+    variant == SweepVariant::Interpolating ? kCosTableSize - 2 : kCosTableSize - 1;
 
 // floor(p) for a table position, held to the entries the variant may read. The generator never
 // makes p negative, so truncation is the floor; the hold matters only when a host alternates

@@ -10,7 +10,8 @@ class Relaxed {
 public:
     static_assert(std::atomic<T>::is_always_lock_free, "the audio path must never take a lock");
 
-    constexpr Relaxed(T initial = T{}) noexcept : value(initial) {}  // NOLINT: reads as a plain field
+    // Implicit, so that a field declaration reads like a plain one with its starting value.
+    constexpr Relaxed(T initial = T{}) noexcept : value(initial) {}  // NOLINT
     Relaxed(const Relaxed&) = delete;
     Relaxed& operator=(const Relaxed&) = delete;
 

@@ -42,8 +42,7 @@ AEffect* SweepDelay::create(audioMasterCallback audioMaster) {
     return effect->getAeffect();
 }
 
-SweepDelay::SweepDelay(audioMasterCallback master)
-    : AudioEffect(master, kNumPrograms, kNumParams) {
+SweepDelay::SweepDelay(audioMasterCallback master) : AudioEffect(master, kNumPrograms, kNumParams) {
     canProcessReplacing(true);
     delayBuffer = new (std::nothrow) float[kDelayBufferSize];
     programs = new (std::nothrow) SweepDelayProgram[static_cast<std::size_t>(numPrograms)];

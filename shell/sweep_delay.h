@@ -57,25 +57,25 @@ public:
     int32_t sweepCountdown = 0;             // samples until the next sweep update
     float triangleStep = 0.0f;              // signed step a Triangle update adds to sweepPos
     float sineStep = 0.0f;                  // signed step a Sin update adds to tablePos
-    Relaxed<float> restDelay;               // delay position that switching the sweep OFF returns to
-    float* delayBuffer = nullptr;           // owned: the delay line, kDelayBufferSize samples
-    Relaxed<float> vuPeak;                  // level handed out by getVu; nothing raises it
-    int32_t writeIndex = 0;                 // slot of the delay line written last
-    Relaxed<float> fDelay;                  // Delay as sent
-    Relaxed<float> sweepPos;                // current delay position
-    Relaxed<float> tablePos;                // current position in CosTable (Sin mode)
-    Relaxed<float> fFeedback;               // Feedback as sent: the feedback gain
-    Relaxed<float> fEffect;                 // Effect after its floor: the gain of the delayed signal
-    Relaxed<float> fPan;                    // PAN as sent (accumulating path only)
-    Relaxed<float> rangeSpan;               // Range in delay-position units
-    Relaxed<float> fSweep;                  // SWEEP as sent
-    Relaxed<float> fSweepTime;              // SweepTime after its floor
-    Relaxed<float> sweepMin;                // lower bound of the sweep
-    Relaxed<float> sweepMax;                // upper bound of the sweep
-    Relaxed<float> triangleRate;            // size of one Triangle step
-    Relaxed<float> sineRate;                // size of one Sin step, in table entries
-    Relaxed<float> delayBase;               // Delay as a delay position; low end of the sweep
-    Relaxed<int32_t> sweepMode;             // kSweepOff, kSweepTriangle or kSweepSin
+    Relaxed<float> restDelay;      // delay position that switching the sweep OFF returns to
+    float* delayBuffer = nullptr;  // owned: the delay line, kDelayBufferSize samples
+    Relaxed<float> vuPeak;         // level handed out by getVu; nothing raises it
+    int32_t writeIndex = 0;        // slot of the delay line written last
+    Relaxed<float> fDelay;         // Delay as sent
+    Relaxed<float> sweepPos;       // current delay position
+    Relaxed<float> tablePos;       // current position in CosTable (Sin mode)
+    Relaxed<float> fFeedback;      // Feedback as sent: the feedback gain
+    Relaxed<float> fEffect;        // Effect after its floor: the gain of the delayed signal
+    Relaxed<float> fPan;           // PAN as sent (accumulating path only)
+    Relaxed<float> rangeSpan;      // Range in delay-position units
+    Relaxed<float> fSweep;         // SWEEP as sent
+    Relaxed<float> fSweepTime;     // SweepTime after its floor
+    Relaxed<float> sweepMin;       // lower bound of the sweep
+    Relaxed<float> sweepMax;       // upper bound of the sweep
+    Relaxed<float> triangleRate;   // size of one Triangle step
+    Relaxed<float> sineRate;       // size of one Sin step, in table entries
+    Relaxed<float> delayBase;      // Delay as a delay position; low end of the sweep
+    Relaxed<int32_t> sweepMode;    // kSweepOff, kSweepTriangle or kSweepSin
     // Range as last sent to this instance. It is kept per instance (not once for the library) so
     // that a host saving a project reads back each instance's own Range.
     Relaxed<float> fGetRange;

@@ -9,7 +9,7 @@
 struct AEffect;
 
 // The host callback and the effect's dispatcher share one signature. The effect argument of the
-// host callback may be null (the version query in the entry point is made before any record exists).
+// host callback may be null: the entry point asks for the version before any record exists.
 using audioMasterCallback = intptr_t (*)(AEffect* effect, int32_t opcode, int32_t index,
                                          intptr_t value, void* ptr, float opt);
 using AEffectDispatcherProc = audioMasterCallback;

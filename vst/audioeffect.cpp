@@ -23,8 +23,7 @@ void processEntry(AEffect* effect, float** inputs, float** outputs, int32_t samp
     instanceOf(effect)->process(inputs, outputs, sampleFrames);
 }
 
-void processReplacingEntry(AEffect* effect, float** inputs, float** outputs,
-                           int32_t sampleFrames) {
+void processReplacingEntry(AEffect* effect, float** inputs, float** outputs, int32_t sampleFrames) {
     instanceOf(effect)->processReplacing(inputs, outputs, sampleFrames);
 }
 
@@ -62,7 +61,9 @@ void AudioEffect::setParameter(int32_t, float) {}
 float AudioEffect::getParameter(int32_t) { return 0.0f; }
 void AudioEffect::process(float**, float**, int32_t) {}
 void AudioEffect::processReplacing(float**, float**, int32_t) {}
-void AudioEffect::setProgram(int32_t program) { curProgram.store(program, std::memory_order_relaxed); }
+void AudioEffect::setProgram(int32_t program) {
+    curProgram.store(program, std::memory_order_relaxed);
+}
 void AudioEffect::setProgramName(char*) {}
 void AudioEffect::getProgramName(char* name) { *name = '\0'; }
 void AudioEffect::getParameterLabel(int32_t, char* label) { *label = '\0'; }
