@@ -277,7 +277,8 @@ struct AudioRun {
     std::vector<std::pair<int32_t, float>> settings;  // sent in order after program 0
 };
 
-// Both sweeps over both paths, at the shortest SweepTime so that they turn within the run; the
+// Both sweeps over both paths, at the shortest SweepTime so that they turn within the run (the
+// Triangle after about 13,200 samples, the Sin at the top of the table after about 26,500); the
 // last run feeds back more than it takes in, until the output overflows.
 std::vector<AudioRun> audioRuns() {
     const std::vector<std::pair<int32_t, float>> sin = {
@@ -292,8 +293,8 @@ std::vector<AudioRun> audioRuns() {
     std::vector<std::pair<int32_t, float>> runaway = sin;
     runaway.push_back({kFeedback, 1.3f});
     return {
-        {"sin-replacing", Path::Replacing, 16384, sin},
-        {"sin-accumulating", Path::Accumulating, 16384, sinPanned},
+        {"sin-replacing", Path::Replacing, 28672, sin},
+        {"sin-accumulating", Path::Accumulating, 28672, sinPanned},
         {"triangle-replacing", Path::Replacing, 16384, triangle},
         {"triangle-accumulating", Path::Accumulating, 16384, panned},
         {"runaway-replacing", Path::Replacing, 4096, runaway},
