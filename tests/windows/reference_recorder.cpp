@@ -56,7 +56,8 @@ public:
         return unsignedNumber(static_cast<uint64_t>(n));
     }
     Printout& operator<<(int32_t n) { return *this << static_cast<int64_t>(n); }
-    // A float as 0x and its eight hex digits: every bit shows, NaN payloads and the sign of zero too.
+    // A float as 0x and its eight hex digits: every bit shows, NaN payloads and the sign of zero
+    // too.
     Printout& operator<<(float value) {
         uint32_t bits = 0;
         std::memcpy(&bits, &value, sizeof bits);
@@ -123,11 +124,12 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 // Feedback's "%1.1f"; SWEEP's "%f" of 1.5078125), values whose exact decimal expansion runs long,
 // and the values a careless host sends: beyond 0 to 1, infinities, NaN (ignored) and denormals.
 constexpr float kSentValues[] = {
-    0.0f,        -0.0f,      1.0f,         0.5f,       0.25f,        0.0625f,   0.125f,
-    0.375f,      0.9f,       0.1f,         0.333333f,  0.015f,       0.05f,     0.4999f,
-    0.6896552f,  0.7f,       1.5078125f,   -0.9921875f, 1.035f,      -0.35f,    2.0f,
-    -1.0f,       100.0f,     1e30f,        -1e30f,     3.4028235e38f, 1e-45f,   -1e-45f,
-    1.17549435e-38f, kInf,   -kInf,        kNaN,       -kNaN,        0.3f,
+    0.0f,   -0.0f,         1.0f,       0.5f,    0.25f,           0.0625f,
+    0.125f, 0.375f,        0.9f,       0.1f,    0.333333f,       0.015f,
+    0.05f,  0.4999f,       0.6896552f, 0.7f,    1.5078125f,      -0.9921875f,
+    1.035f, -0.35f,        2.0f,       -1.0f,   100.0f,          1e30f,
+    -1e30f, 3.4028235e38f, 1e-45f,     -1e-45f, 1.17549435e-38f, kInf,
+    -kInf,  kNaN,          -kNaN,      0.3f,
 };
 
 std::unique_ptr<vsthost::PluginInstance> newInstance(
@@ -156,13 +158,13 @@ void identity(Printout& out, const vsthost::PluginInstance& plugin) {
     const AEffect& e = *plugin.effect();
     out << "identity magic ";
     out.hex(static_cast<uint32_t>(e.magic), 8);
-    out << " programs " << e.numPrograms << " params " << e.numParams << " inputs "
-        << e.numInputs << " outputs " << e.numOutputs << " flags ";
+    out << " programs " << e.numPrograms << " params " << e.numParams << " inputs " << e.numInputs
+        << " outputs " << e.numOutputs << " flags ";
     out.hex(static_cast<uint32_t>(e.flags), 8);
     out << " delay " << e.initialDelay << " ioRatio " << e.ioRatio << " id ";
     out.hex(static_cast<uint32_t>(e.uniqueID), 8);
-    out << " version " << e.version << " replacing " << (e.processReplacing ? 1 : 0)
-        << " double " << (e.processDoubleReplacing ? 1 : 0) << '\n';
+    out << " version " << e.version << " replacing " << (e.processReplacing ? 1 : 0) << " double "
+        << (e.processDoubleReplacing ? 1 : 0) << '\n';
     out << "identify " << static_cast<int64_t>(plugin.dispatch(effIdentify)) << " vst "
         << static_cast<int64_t>(plugin.dispatch(effGetVstVersion)) << " vendorVersion "
         << static_cast<int64_t>(plugin.dispatch(effGetVendorVersion)) << '\n';
@@ -281,9 +283,9 @@ struct AudioRun {
 // Triangle after about 13,200 samples, the Sin at the top of the table after about 26,500); the
 // last run feeds back more than it takes in, until the output overflows.
 std::vector<AudioRun> audioRuns() {
-    const std::vector<std::pair<int32_t, float>> sin = {
-        {kSweepTime, 0.0f}, {kDelay, 0.3f}, {kRange, 0.5f}, {kFeedback, 0.7f},
-        {kEffect, 0.8f},    {kSweep, 0.9f}};
+    const std::vector<std::pair<int32_t, float>> sin = {{kSweepTime, 0.0f}, {kDelay, 0.3f},
+                                                        {kRange, 0.5f},     {kFeedback, 0.7f},
+                                                        {kEffect, 0.8f},    {kSweep, 0.9f}};
     std::vector<std::pair<int32_t, float>> triangle = sin;
     triangle.back() = {kSweep, 0.5f};
     std::vector<std::pair<int32_t, float>> panned = triangle;
@@ -326,8 +328,8 @@ bool audio(Printout& out, const std::shared_ptr<vsthost::PluginLibrary>& library
         int32_t done = 0;
         std::size_t block = 0;
         while (done < run.frames) {
-            const int32_t size = std::min(kBlockSizes[block++ % std::size(kBlockSizes)],
-                                          run.frames - done);
+            const int32_t size =
+                std::min(kBlockSizes[block++ % std::size(kBlockSizes)], run.frames - done);
             float* inputs[] = {input.data() + done};
             float* outputs[] = {left.data() + done, right.data() + done};
             if (run.path == Path::Accumulating) {
@@ -401,7 +403,8 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
     const std::string& text = out.text();
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        std::fflush(stdout) != 0) {
         std::fprintf(stderr, "reference_recorder: cannot write the printout\n");
         return 1;
     }
