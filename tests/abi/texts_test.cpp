@@ -1,5 +1,6 @@
 // The names, labels and displays from which a host draws its panel, byte for byte.
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "abi/abi_fixture.h"
@@ -44,13 +45,17 @@ TEST_F(Abi, DisplaysAtTheEndsOfTheScale) {
                                                        "------------------I"}));
 }
 
-TEST_F(Abi, SweepAndPanDisplays) {
+TEST_F(Abi, DisplaysOfSingleValues) {
     struct Case {
         int32_t index;
         float value;
         const char* text;
     };
     const Case cases[] = {
+        // C99 formatting on every platform: a tie rounds to even, an infinity is spelled out.
+        {1, 0.0625f, "  6.2%"},
+        {2, std::numeric_limits<float>::infinity(), " inf %"},
+        {2, -std::numeric_limits<float>::infinity(), " -inf %"},
         {5, 0.3448275f, "OFF      "},
         {5, 0.3448275923728943f, "Triangle "},
         {5, 0.6896551f, "Triangle "},
