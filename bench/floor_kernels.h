@@ -1,0 +1,41 @@
+// The arithmetic floor of the two audio paths: the least code that computes, sample for sample
+// and bit for bit, what the plug-in computes with its sweep OFF, the delay held where the sweep
+// rests. Plain floats in locals, nothing atomic, nothing read back from memory per sample but the
+// audio and the line itself. The paths cannot do less than this work; the benchmarks show how
+// close they come to it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace floorkernel {
+
+// The values the paths read, as the plug-in derives them from normalised parameter values.
+struct Settings {
+    float position;  // delay position (sweepPos at rest)
+    float feedback;
+    float effect;
+    float pan;
+
+    // As the plug-in maps Delay, Feedback, Effect and PAN values from 0 to 1 (Delay's and Effect's
+    // floors included).
+    static Settings fromValues(float delay, float feedback, float effect, float pan);
+};
+
+// The delay line and its write slot, zeroed as a fresh or suspended instance holds it.
+struct Line {
+    Line();
+    std::vector<float> slots;
+    int32_t writeIndex = 0;
+};
+
+// The replacing path: whole-sample read, the mix written to both outputs. The input may be the
+// left or the right output (a host working in place).
+void replacing(Line& line, const Settings& settings, const float* in, float* left, float* right,
+               int32_t frames);
+
+// The accumulating path: interpolated read, the panned mix added to both outputs.
+void accumulating(Line& line, const Settings& settings, const float* in, float* left, float* right,
+                  int32_t frames);
+
+}  // namespace floorkernel

@@ -1,0 +1,94 @@
+// tavrenix-bench: the cost per sample of any VST 1.x/2.x effect's audio paths, several plug-ins
+// side by side. See bench/measure.h for what is measured and how.
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "bench/measure.h"
+
+namespace {
+
+constexpr const char* kTool = "tavrenix-bench";
+
+int fail(const std::string& message) {
+    std::cerr << kTool << ": " << message << "\n";
+    return 2;
+}
+
+void printProgress(const std::string& line) { std::cerr << "  " << line << "\n"; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{
+        "Measures the cost per sample of VST effects: white noise and the silent tail after an "
+        "impulse, through each audio path, at several block sizes. The first plug-in is the one "
+        "the others are compared with.",
+        kTool};
+    bench::Settings settings;
+    std::vector<std::string> plugins;
+    bool info = false;
+    bool quiet = false;
+    bool noTail = false;
+
+    app.add_option("plugins", plugins,
+                   "plug-ins to measure, each PATH or PATH@INDEX=VALUE,... (parameter values set "
+                   "before any audio, e.g. tavrenix.so@2=0.99)")
+        ->required();
+    app.add_option("-b,--blocks", settings.blockSizes, "block sizes, comma-separated")
+        ->delimiter(',')
+        ->allow_extra_args(false)
+        ->check(CLI::Range(1, 65536))
+        ->capture_default_str();
+    app.add_option("-s,--seconds", settings.seconds, "seconds of audio per repetition")
+        ->check(CLI::Range(1e-4, 3600.0))
+        ->capture_default_str();
+    app.add_option("-r,--repetitions", settings.repetitions, "repetitions of each measurement")
+        ->check(CLI::Range(1, 1000))
+        ->capture_default_str();
+    app.add_option("--rate", settings.sampleRate, "sample rate given to the plug-ins, Hz")
+        ->check(CLI::Range(1000.0f, 768000.0f))
+        ->capture_default_str();
+    app.add_option("--tail-lead", settings.tailLead,
+                   "seconds of silence after the impulse before the tail is timed")
+        ->check(CLI::Range(0.0, 3600.0))
+        ->capture_default_str();
+    app.add_flag("--no-tail", noTail, "measure white noise only");
+    app.add_flag("--info", info, "describe each plug-in (channels, paths, parameters) and stop");
+    app.add_flag("-q,--quiet", quiet, "no progress lines on standard error");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) return app.exit(e);  // --help
+        return fail(e.what());
+    }
+    settings.tail = !noTail;
+
+    std::vector<bench::PluginSpec> specs;
+    for (const std::string& text : plugins) {
+        bench::PluginSpec spec;
+        std::string error;
+        if (!bench::parsePluginSpec(text, spec, error)) return fail(error);
+        specs.push_back(spec);
+    }
+
+    std::string error;
+    if (info) {
+        for (const bench::PluginSpec& spec : specs) {
+            std::string text;
+            if (!bench::describePlugin(spec.path, text, error)) return fail(error);
+            std::cout << text;
+        }
+        return 0;
+    }
+
+    std::vector<bench::PluginReport> reports;
+    if (!bench::measure(specs, settings, reports, error, quiet ? nullptr : printProgress)) {
+        return fail(error);
+    }
+    std::cout << bench::formatTable(reports, settings);
+    return 0;
+}

@@ -1,0 +1,48 @@
+// A stand-in for plug-ins that switch the floating-point environment to flush subnormals to zero,
+// both when their library is loaded and in every audio call, and never switch it back. One input,
+// one output, passed straight through.
+#include <xmmintrin.h>
+
+#include "vst/aeffect.h"
+
+namespace {
+
+// Flush-to-zero and denormals-are-zero on top of the default control bits.
+constexpr unsigned kFlushing = 0x1F80u | 0x8000u | 0x0040u;
+
+__attribute__((constructor)) void flushWhenLoaded() { _mm_setcsr(kFlushing); }
+
+intptr_t dispatch(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
+    return opcode == effClose ? 1 : 0;
+}
+
+void copy(AEffect*, float** inputs, float** outputs, int32_t frames) {
+    _mm_setcsr(kFlushing);
+    for (int32_t k = 0; k < frames; ++k) outputs[0][k] = inputs[0][k];
+}
+
+void setParameter(AEffect*, int32_t, float) {}
+float getParameter(AEffect*, int32_t) { return 0.0f; }
+
+AEffect makeRecord() {
+    AEffect e{};
+    e.magic = kEffectMagic;
+    e.dispatcher = dispatch;
+    e.process = copy;
+    e.processReplacing = copy;
+    e.setParameter = setParameter;
+    e.getParameter = getParameter;
+    e.numInputs = 1;
+    e.numOutputs = 1;
+    e.flags = effFlagsCanReplacing;
+    return e;
+}
+
+// The effect holds no state, so every instance can share the one record.
+AEffect gRecord = makeRecord();
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallback) {
+    return &gRecord;
+}

@@ -1,0 +1,199 @@
+// tavrenix-bench's pieces: reading plug-in specs, the statistics, the table, and one real run.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench/measure.h"
+
+namespace {
+
+TEST(PluginSpec, Reading) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* path;
+        std::vector<std::pair<int32_t, float>> parameters;
+    };
+    const Case cases[] = {
+        {"/x/y.so", true, "/x/y.so", {}},
+        {"y.so@2=0.99", true, "y.so", {{2, 0.99f}}},
+        {"y.so@2=0.99,5=0", true, "y.so", {{2, 0.99f}, {5, 0.0f}}},
+        {"a@b/y.so@0=1e-3", true, "a@b/y.so", {{0, 0.001f}}},
+        {"", false, "", {}},
+        {"@2=1", false, "", {}},
+        {"y.so@", false, "", {}},
+        {"y.so@2", false, "", {}},
+        {"y.so@2=", false, "", {}},
+        {"y.so@=1", false, "", {}},
+        {"y.so@-1=1", false, "", {}},
+        {"y.so@x=1", false, "", {}},
+        {"y.so@2=0.5x", false, "", {}},
+        {"y.so@2=nan", false, "", {}},
+        {"y.so@2=inf", false, "", {}},
+        {"y.so@2=1,,3=1", false, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        bench::PluginSpec spec;
+        std::string error;
+        ASSERT_EQ(bench::parsePluginSpec(c.text, spec, error), c.ok) << error;
+        if (c.ok) {
+            EXPECT_EQ(spec.path, c.path);
+            EXPECT_EQ(spec.parameters, c.parameters);
+        } else {
+            EXPECT_FALSE(error.empty());
+            EXPECT_EQ(error.find('\n'), std::string::npos);
+        }
+    }
+}
+
+TEST(Summary, MedianMinMax) {
+    struct Case {
+        std::vector<double> figures;
+        double median, min, max;
+    };
+    const Case cases[] = {
+        {{}, 0.0, 0.0, 0.0},
+        {{4.0}, 4.0, 4.0, 4.0},
+        {{3.0, 1.0, 2.0}, 2.0, 1.0, 3.0},
+        {{5.0, 1.0, 2.0, 9.0}, 3.5, 1.0, 9.0},
+    };
+    for (const Case& c : cases) {
+        const bench::Summary s = bench::summarise(c.figures);
+        EXPECT_EQ(s.median, c.median);
+        EXPECT_EQ(s.min, c.min);
+        EXPECT_EQ(s.max, c.max);
+    }
+}
+
+TEST(Settings, WholeBlocksAndAtLeastOne) {
+    bench::Settings s;
+    s.sampleRate = 1000.0f;
+    s.seconds = 1.0;
+    EXPECT_EQ(bench::framesPerRepetition(s, 32), 1024);
+    EXPECT_EQ(bench::framesPerRepetition(s, 1000), 1000);
+    EXPECT_EQ(bench::framesPerRepetition(s, 4096), 4096);
+}
+
+bench::Cell cell(bench::AudioPath path, int32_t block, std::vector<double> figures) {
+    bench::Cell c;
+    c.path = path;
+    c.blockSize = block;
+    c.nsPerSample = bench::summarise(figures);
+    c.figures = std::move(figures);
+    return c;
+}
+
+// Ratios pair the figures of one round, a machine slow in one round being slow for both
+// plug-ins; flatness compares the medians.
+TEST(Ratios, PairedWithinEachRoundFlatnessOverMedians) {
+    const bench::Summary r = bench::pairedRatio({10.0, 12.0, 9.0}, {2.0, 4.0, 2.0});
+    EXPECT_EQ(r.median, 4.5);  // the ratio of the medians would be 5
+    EXPECT_EQ(r.min, 3.0);
+    EXPECT_EQ(r.max, 5.0);
+
+    bench::PluginReport p;
+    p.cells = {cell(bench::AudioPath::Replacing, 32, {2.0, 4.0, 3.0}),
+               cell(bench::AudioPath::Replacing, 512, {2.2, 4.0, 3.0}),
+               cell(bench::AudioPath::Replacing, 4096, {2.0, 5.0, 3.3})};
+    // Medians 3.0, 3.0 and 3.3.
+    EXPECT_DOUBLE_EQ(bench::flatness(p, bench::AudioPath::Replacing, {32, 512, 4096}), 1.1);
+    EXPECT_EQ(bench::flatness(p, bench::AudioPath::Accumulating, {32}), 0.0);
+}
+
+// A plug-in without the replacing path shows "-" there; the ratios are to the first plug-in.
+TEST(Table, RatiosToTheFirstAndMissingPaths) {
+    bench::Settings settings;
+    settings.blockSizes = {64};
+    settings.tail = false;
+    bench::PluginReport a;
+    a.name = "First";
+    a.canReplace = true;
+    a.cells = {cell(bench::AudioPath::Replacing, 64, {1.5, 2.0, 2.5}),
+               cell(bench::AudioPath::Accumulating, 64, {2.0, 4.0, 2.0})};
+    bench::PluginReport b;
+    b.name = "Second";
+    b.cells = {cell(bench::AudioPath::Accumulating, 64, {10.0, 12.0, 9.0})};
+    const std::string table = bench::formatTable({a, b}, settings);
+    const auto line = [&](const std::string& start) {
+        const std::size_t at = table.find(start);
+        return at == std::string::npos ? std::string() : table.substr(at, table.find('\n', at) - at);
+    };
+    const std::string replacing = line("replacing    noise");
+    EXPECT_NE(replacing.find("2.00 [1.50-2.50]"), std::string::npos) << table;
+    EXPECT_EQ(replacing.substr(replacing.size() - 1), "-") << table;
+    const std::string accumulating = line("accumulating noise");
+    EXPECT_NE(accumulating.find("10.0 [9.00-12.0] x4.50"), std::string::npos) << table;
+}
+
+// One short run of Tavrenix itself, twice side by side: every path, signal and block has a
+// figure, and the tail 2 s after the impulse at Feedback 0.99 is in the subnormal range: the
+// whole line on the interpolating path, the one recirculating impulse on the replacing path.
+TEST(Measure, TavrenixBesideItself) {
+    bench::Settings settings;
+    settings.blockSizes = {32, 4096};
+    settings.seconds = 0.01;
+    settings.repetitions = 3;
+    bench::PluginSpec spec{TAVRENIX_PLUGIN_PATH, {{2, 0.99f}}};
+    std::vector<bench::PluginReport> reports;
+    std::string error;
+    ASSERT_TRUE(bench::measure({spec, spec}, settings, reports, error)) << error;
+    ASSERT_EQ(reports.size(), 2u);
+    for (const bench::PluginReport& r : reports) {
+        EXPECT_EQ(r.inputs, 1);
+        EXPECT_EQ(r.outputs, 2);
+        EXPECT_TRUE(r.canReplace);
+        EXPECT_EQ(r.cells.size(), 2u * 2u * 2u);
+        for (const bench::Cell& cell : r.cells) {
+            EXPECT_GT(cell.nsPerSample.min, 0.0);
+            EXPECT_LE(cell.nsPerSample.min, cell.nsPerSample.median);
+            EXPECT_LE(cell.nsPerSample.median, cell.nsPerSample.max);
+            if (cell.signal == bench::Signal::Tail) {
+                EXPECT_GT(cell.subnormalShare,
+                          cell.path == bench::AudioPath::Accumulating ? 0.99 : 0.0)
+                    << bench::pathName(cell.path) << " block " << cell.blockSize;
+            } else {
+                EXPECT_EQ(cell.subnormalShare, 0.0);
+            }
+        }
+    }
+}
+
+// A plug-in that switches on flush-to-zero when loaded and in its calls is named for it, and the
+// plug-in measured beside it still runs with subnormals (its tail would be all zeros otherwise).
+TEST(Measure, FlushToZeroStaysWithThePluginThatSetsIt) {
+    bench::Settings settings;
+    settings.blockSizes = {4096};
+    settings.seconds = 0.01;
+    settings.repetitions = 2;
+    std::vector<bench::PluginReport> reports;
+    std::string error;
+    ASSERT_TRUE(bench::measure({{FLUSHING_EFFECT_PATH, {}}, {TAVRENIX_PLUGIN_PATH, {{2, 0.99f}}}},
+                               settings, reports, error))
+        << error;
+    EXPECT_TRUE(reports[0].changedEnvironmentOnLoad);
+    EXPECT_TRUE(reports[0].changedEnvironmentInCalls);
+    EXPECT_FALSE(reports[1].changedEnvironmentOnLoad);
+    EXPECT_FALSE(reports[1].changedEnvironmentInCalls);
+    const bench::Cell* tail = reports[1].find(bench::AudioPath::Accumulating, bench::Signal::Tail, 4096);
+    ASSERT_NE(tail, nullptr);
+    EXPECT_GT(tail->subnormalShare, 0.99);
+    EXPECT_TRUE(bench::floatEnvironmentIsDefault());
+    EXPECT_NE(bench::formatTable(reports, settings).find("changed the floating-point environment"),
+              std::string::npos);
+}
+
+TEST(Measure, FailuresSayWhat) {
+    bench::Settings settings;
+    settings.seconds = 0.001;
+    std::vector<bench::PluginReport> reports;
+    std::string error;
+    EXPECT_FALSE(bench::measure({{"/nonexistent/plugin.so", {}}}, settings, reports, error));
+    EXPECT_NE(error.find("/nonexistent/plugin.so"), std::string::npos);
+    EXPECT_FALSE(bench::measure({{TAVRENIX_PLUGIN_PATH, {{7, 0.5f}}}}, settings, reports, error));
+    EXPECT_NE(error.find("no parameter 7"), std::string::npos) << error;
+}
+
+}  // namespace
