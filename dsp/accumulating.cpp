@@ -28,22 +28,29 @@ void SweepDelay::process(float** inputs, float** outputs, int32_t sampleFrames) 
     const float* in = inputs[0];
     float* left = outputs[0];
     float* right = outputs[1];
+    // What only this thread writes stays in registers for the block; the outputs may be any
+    // memory, so the compiler could not keep it there otherwise.
+    float* const line = delayBuffer;
+    SweepMotion m = motion;
+    int32_t w = writeIndex;
     for (int32_t k = 0; k < sampleFrames; ++k) {
         const float x = in[k];  // read before anything is added, for a host working in place
-        advanceSweep<SweepVariant::Interpolating>();
-        writeIndex = nextWriteSlot(writeIndex, kRing);
+        advanceSweep<SweepVariant::Interpolating>(m);
+        w = nextWriteSlot(w, kRing);
 
-        const double r = wrapReadPosition(writeIndex - kSamplesPerPosition * sweepPos.get(), kRing);
+        const double r = wrapReadPosition(w - kSamplesPerPosition * sweepPos.get(), kRing);
         const int32_t n = static_cast<int32_t>(r);
         const double f = r - n;
         const int32_t b = n + 1 > kRing - 1 ? 0 : n + 1;
-        assert(n >= 0 && n < kRing && writeIndex >= 0 && writeIndex < kRing);
-        const double delayed = delayBuffer[n] * (1.0 - f) + delayBuffer[b] * f;
+        assert(n >= 0 && n < kRing && w >= 0 && w < kRing);
+        const double delayed = line[n] * (1.0 - f) + line[b] * f;
 
-        delayBuffer[writeIndex] = feedbackWrite(x, fFeedback.get(), delayed);
+        line[w] = feedbackWrite(x, fFeedback.get(), delayed);
         const double y = mix(x, fEffect.get(), delayed);
         const double pan = fPan.get();
         left[k] = static_cast<float>(left[k] + leftGain(pan) * y);
         right[k] = static_cast<float>(right[k] + rightGain(pan) * y);
     }
+    motion = m;
+    writeIndex = w;
 }

@@ -23,18 +23,24 @@ void SweepDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
     const float* in = inputs[0];
     float* left = outputs[0];
     float* right = outputs[1];
+    // What only this thread writes stays in registers for the block (see process).
+    float* const line = delayBuffer;
+    SweepMotion m = motion;
+    int32_t w = writeIndex;
     for (int32_t k = 0; k < sampleFrames; ++k) {
         const float x = in[k];  // read before the sample is written, for a host working in place
-        advanceSweep<SweepVariant::Plain>();
-        writeIndex = nextWriteSlot(writeIndex, kRing);
+        advanceSweep<SweepVariant::Plain>(m);
+        w = nextWriteSlot(w, kRing);
 
-        const int32_t r = wrapReadSlot(writeIndex - delaySamples(sweepPos.get()), kRing);
-        assert(r >= 0 && r < kRing && writeIndex >= 0 && writeIndex < kRing);
-        const float delayed = delayBuffer[r];
+        const int32_t r = wrapReadSlot(w - delaySamples(sweepPos.get()), kRing);
+        assert(r >= 0 && r < kRing && w >= 0 && w < kRing);
+        const float delayed = line[r];
 
-        delayBuffer[writeIndex] = feedbackWrite(x, fFeedback.get(), delayed);
+        line[w] = feedbackWrite(x, fFeedback.get(), delayed);
         const float y = static_cast<float>(mix(x, fEffect.get(), delayed));
         left[k] = y;
         right[k] = y;
     }
+    motion = m;
+    writeIndex = w;
 }

@@ -50,13 +50,13 @@ inline double tableShape(double p) {
 }  // namespace sweep
 
 template <SweepVariant variant>
-inline void SweepDelay::advanceSweep() {
+TAVRENIX_ALWAYS_INLINE void SweepDelay::advanceSweep(SweepMotion& m) {
     const int32_t mode = sweepMode.get();
     if (mode != kSweepTriangle && mode != kSweepSin) {
         return;  // OFF, or a mode outside 0 to 2: nothing moves and the count stands still
     }
-    const int32_t count = sweepCountdown;
-    sweepCountdown = count - 1;
+    const int32_t count = m.sweepCountdown;
+    m.sweepCountdown = count - 1;
     if (count != 0) {
         return;
     }
@@ -65,21 +65,22 @@ inline void SweepDelay::advanceSweep() {
         // Both tests look at the position before this step, and the second wins when the bounds
         // meet or cross. Between the bounds the step keeps the size it took at the last turn.
         const float pos = sweepPos.get();
-        if (pos <= sweepMin.get()) triangleStep = triangleRate.get();
-        if (pos >= sweepMax.get()) triangleStep = -triangleRate.get();
+        if (pos <= sweepMin.get()) m.triangleStep = triangleRate.get();
+        if (pos >= sweepMax.get()) m.triangleStep = -triangleRate.get();
         // Between inverted bounds (Range below 0) the Triangle never turns; it is held where the
         // delay line still reaches.
-        sweepPos.set(holdWithinReach(static_cast<float>(static_cast<double>(pos) + triangleStep)));
+        sweepPos.set(
+            holdWithinReach(static_cast<float>(static_cast<double>(pos) + m.triangleStep)));
     } else {
         const float table = tablePos.get();
-        if (table <= sweep::kLowerTurn) sineStep = sineRate.get();
-        if (table >= sweep::kUpperTurn<variant>) sineStep = -sineRate.get();
-        const double p = static_cast<double>(table) + sineStep;
+        if (table <= sweep::kLowerTurn) m.sineStep = sineRate.get();
+        if (table >= sweep::kUpperTurn<variant>) m.sineStep = -sineRate.get();
+        const double p = static_cast<double>(table) + m.sineStep;
         tablePos.set(static_cast<float>(p));
         const double low = sweepMin.get();
         const double span = static_cast<double>(sweepMax.get()) - low;
         // The Sin never adds to sweepPos: the position follows from the table afresh.
         sweepPos.set(static_cast<float>(low + span * sweep::tableShape<variant>(p)));
     }
-    sweepCountdown = sweep::kCountdownAfterUpdate;
+    m.sweepCountdown = sweep::kCountdownAfterUpdate;
 }

@@ -67,11 +67,11 @@ SweepDelay::SweepDelay(audioMasterCallback master) : AudioEffect(master, kNumPro
     hasVu(true);
     setUniqueID(kUniqueId);
 
-    sweepCountdown = kFirstSweepCountdown;
+    motion.sweepCountdown = kFirstSweepCountdown;
     // The first Triangle ramp climbs at its own rate. (A step of a whole delay position here
     // would throw a fresh instance switched from Sin to Triangle 333 samples beyond its range,
     // and it would need well over a minute to walk back.)
-    triangleStep = triangleRate.get();
+    motion.triangleStep = triangleRate.get();
 
     if (delayBuffer != nullptr) {
         suspend();

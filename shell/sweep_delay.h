@@ -13,6 +13,20 @@
 // the replacing path reads whole entries. They differ only in the Sin update.
 enum class SweepVariant { Interpolating, Plain };
 
+// What only the sweep generator writes, and only on the audio thread. The paths keep a copy in
+// registers for the length of a block and store it back at its end.
+struct SweepMotion {
+    int32_t sweepCountdown = 0;  // samples until the next sweep update
+    float triangleStep = 0.0f;   // signed step a Triangle update adds to sweepPos
+    float sineStep = 0.0f;       // signed step a Sin update adds to tablePos
+};
+
+#if defined(__GNUC__)
+#define TAVRENIX_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define TAVRENIX_ALWAYS_INLINE inline
+#endif
+
 class SweepDelay : public AudioEffect {
 public:
     // What the entry points hand the host: a new instance's record, or null when the host does not
@@ -42,7 +56,11 @@ public:
 
     // One step of the sweep generator, the first step of every sample in both paths.
     template <SweepVariant variant>
-    void advanceSweep();
+    void advanceSweep(SweepMotion& m);
+    template <SweepVariant variant>
+    void advanceSweep() {
+        advanceSweep<variant>(motion);
+    }
 
     // Sizes of the delay line. The accumulating path rings over one slot fewer than the
     // replacing path; both fit in the one buffer.
@@ -54,9 +72,7 @@ public:
     // thread reads are relaxed atomics; the rest belong to the audio thread alone. They are public
     // so that the project's tests can look at the state a host cannot see.
     SweepDelayProgram* programs = nullptr;  // owned: the bank of kNumPrograms programs
-    int32_t sweepCountdown = 0;             // samples until the next sweep update
-    float triangleStep = 0.0f;              // signed step a Triangle update adds to sweepPos
-    float sineStep = 0.0f;                  // signed step a Sin update adds to tablePos
+    SweepMotion motion;                     // the sweep's countdown and steps
     Relaxed<float> restDelay;      // delay position that switching the sweep OFF returns to
     float* delayBuffer = nullptr;  // owned: the delay line, kDelayBufferSize samples
     Relaxed<float> vuPeak;         // level handed out by getVu; nothing raises it

@@ -36,7 +36,7 @@ protected:
     template <SweepVariant variant>
     int32_t runToNextUpdate() {
         for (int32_t samples = 1;; ++samples) {
-            const bool updates = fx->sweepCountdown == 0;
+            const bool updates = fx->motion.sweepCountdown == 0;
             fx->advanceSweep<variant>();
             if (updates) return samples;
         }
@@ -58,8 +58,8 @@ TEST_F(Sweep, FirstUpdateOnThe101stSampleThenEverySecond) {
         ASSERT_EQ(fx->sweepPos.get(), 0.02f) << "sample " << k + 1;
     }
     fx->advanceSweep<SweepVariant::Interpolating>();  // sample 101
-    EXPECT_EQ(fx->sweepCountdown, 1);
-    EXPECT_EQ(fx->sineStep, 0.0028960924f);
+    EXPECT_EQ(fx->motion.sweepCountdown, 1);
+    EXPECT_EQ(fx->motion.sineStep, 0.0028960924f);
     EXPECT_FLOAT_EQ(fx->tablePos.get(), 0.0228961f);
     EXPECT_FLOAT_EQ(fx->sweepPos.get(), 0.02000003f);
     EXPECT_GT(fx->sweepPos.get(), 0.02f);
@@ -85,7 +85,7 @@ TEST_F(Sweep, SinPassLengthFromTheLowEnd) {
                           Case{SweepVariant::Plain, 511.0f, 176278}}) {
         SweepDelay e(testhost::versionHost);
         const auto update = [&] {
-            e.sweepCountdown = 0;
+            e.motion.sweepCountdown = 0;
             if (c.variant == SweepVariant::Interpolating) {
                 e.advanceSweep<SweepVariant::Interpolating>();
             } else {
@@ -158,10 +158,10 @@ TEST_F(Sweep, OffAndModesOutsideTheSetMoveNothing) {
     for (float value : {0.0f, 1.1f, -0.5f}) {
         fx->setParameter(kSweep, value);
         fx->sweepPos.set(0.033f);
-        const int32_t countdown = fx->sweepCountdown;
+        const int32_t countdown = fx->motion.sweepCountdown;
         const float tablePos = fx->tablePos.get();
         for (int32_t k = 0; k < 1000; ++k) fx->advanceSweep<SweepVariant::Interpolating>();
-        EXPECT_EQ(fx->sweepCountdown, countdown);
+        EXPECT_EQ(fx->motion.sweepCountdown, countdown);
         EXPECT_EQ(fx->sweepPos.get(), 0.033f);
         EXPECT_EQ(fx->tablePos.get(), tablePos);
     }
@@ -205,10 +205,10 @@ TEST_F(Sweep, InvertedBoundsAreHeldWithinReach) {
 // moves to the accumulating path, the interpolating variant must not read past the table.
 TEST_F(Sweep, TableReadsStayInsideWhenPathsAlternate) {
     fx->setParameter(kSweepTime, 0.0f);  // the fastest Sin
-    fx->sineStep = fx->sineRate.get();
+    fx->motion.sineStep = fx->sineRate.get();
     fx->tablePos.set(511.03f);
     fx->setParameter(kSweepTime, 1.0f);  // a much slower one
-    fx->sweepCountdown = 0;
+    fx->motion.sweepCountdown = 0;
     fx->advanceSweep<SweepVariant::Interpolating>();
     EXPECT_TRUE(std::isfinite(fx->sweepPos.get()));
     EXPECT_LE(fx->sweepPos.get(), fx->sweepMax.get() + 1e-3f);

@@ -33,8 +33,8 @@ TEST(Construction, FieldsHoldWhatProgramZeroYields) {
     EXPECT_NEAR(fx->triangleRate.get(), 4.534e-7, 1e-12);
     EXPECT_FLOAT_EQ(fx->sineRate.get(), 0.0028960924f);
     EXPECT_EQ(fx->sweepMode.get(), kSweepSin);
-    EXPECT_EQ(fx->sweepCountdown, 100);
-    EXPECT_EQ(fx->sineStep, 0.0f);
+    EXPECT_EQ(fx->motion.sweepCountdown, 100);
+    EXPECT_EQ(fx->motion.sineStep, 0.0f);
     EXPECT_EQ(fx->writeIndex, 0);
     EXPECT_EQ(fx->vuPeak.get(), 0.0f);
     EXPECT_EQ(fx->getProgram(), 0);
@@ -46,7 +46,7 @@ TEST(Construction, FieldsHoldWhatProgramZeroYields) {
 // position would put a fresh instance switched to Triangle 333 samples beyond its range.
 TEST(Construction, FirstTriangleStepIsTheTriangleRate) {
     auto fx = newEffect();
-    EXPECT_EQ(fx->triangleStep, fx->triangleRate.get());
+    EXPECT_EQ(fx->motion.triangleStep, fx->triangleRate.get());
 }
 
 TEST(Construction, RecordDescribesTheEffect) {
@@ -80,7 +80,7 @@ TEST(Construction, SuspendClearsTheLineAndNothingElse) {
     const int32_t writeIndex = fx->writeIndex;
     const float sweepPos = fx->sweepPos.get();
     const float tablePos = fx->tablePos.get();
-    const int32_t countdown = fx->sweepCountdown;
+    const int32_t countdown = fx->motion.sweepCountdown;
     const float feedback = fx->fFeedback.get();
     ASSERT_NE(fx->delayBuffer[writeIndex], 0.0f);
 
@@ -90,7 +90,7 @@ TEST(Construction, SuspendClearsTheLineAndNothingElse) {
     EXPECT_EQ(fx->writeIndex, writeIndex);
     EXPECT_EQ(fx->sweepPos.get(), sweepPos);
     EXPECT_EQ(fx->tablePos.get(), tablePos);
-    EXPECT_EQ(fx->sweepCountdown, countdown);
+    EXPECT_EQ(fx->motion.sweepCountdown, countdown);
     EXPECT_EQ(fx->fFeedback.get(), feedback);
 }
 
