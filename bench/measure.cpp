@@ -16,6 +16,14 @@
 #include "bench/session.h"
 #include "host/vst_host.h"
 
+// Counting instructions needs valgrind's client requests; without the header the tool times only.
+#if defined(__has_include)
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define TAVRENIX_BENCH_CALLGRIND 1
+#endif
+#endif
+
 namespace bench {
 
 namespace {
@@ -162,6 +170,38 @@ std::string specText(const PluginSpec& spec) {
 
 const AudioPath kPaths[] = {AudioPath::Replacing, AudioPath::Accumulating};
 
+std::string caseLabel(std::size_t report, AudioPath path, Signal signal, int32_t block,
+                      int64_t frames) {
+    return "tavrenix-bench plugin=" + std::to_string(report + 1) + " path=" + pathName(path) +
+           " signal=" + signalName(signal) + " block=" + std::to_string(block) +
+           " frames=" + std::to_string(frames);
+}
+
+bool underCallgrind() {
+#if defined(TAVRENIX_BENCH_CALLGRIND)
+    return RUNNING_ON_VALGRIND != 0;
+#else
+    return false;
+#endif
+}
+
+// The case's audio alone is collected and written out as a dump of its own, labelled.
+void countInstructionsOf(Session& session, AudioPath path, int64_t frames,
+                         const std::string& label) {
+#if defined(TAVRENIX_BENCH_CALLGRIND)
+    CALLGRIND_ZERO_STATS;
+    CALLGRIND_TOGGLE_COLLECT;
+    session.run(path, frames);
+    CALLGRIND_TOGGLE_COLLECT;
+    CALLGRIND_DUMP_STATS_AT(label.c_str());
+#else
+    (void)session;
+    (void)path;
+    (void)frames;
+    (void)label;
+#endif
+}
+
 }  // namespace
 
 bool parsePluginSpec(const std::string& text, PluginSpec& spec, std::string& error) {
@@ -237,6 +277,11 @@ bool measure(const std::vector<PluginSpec>& specs, const Settings& settings,
         error = "nothing to measure: give plug-ins, block sizes, repetitions and a duration";
         return false;
     }
+    if (settings.countInstructions && !underCallgrind()) {
+        error = "--instructions counts through callgrind: run under valgrind --tool=callgrind "
+                "--collect-atstart=no";
+        return false;
+    }
     std::vector<Loaded> loaded;
     for (const PluginSpec& spec : specs) {
         resetFloatEnvironment();
@@ -308,12 +353,18 @@ bool measure(const std::vector<PluginSpec>& specs, const Settings& settings,
                 session.run(slot.path, warmUpFrames);
             }
             session.clearOutputs();
+            if (settings.countInstructions) {
+                countInstructionsOf(session, slot.path, frames,
+                                    caseLabel(slot.report, slot.path, slot.signal, slot.block, frames));
+                continue;
+            }
             const auto start = Clock::now();
             session.run(slot.path, frames);
             const auto stop = Clock::now();
             const double ns = std::chrono::duration<double, std::nano>(stop - start).count();
             slot.figures.push_back(ns / static_cast<double>(frames));
         }
+        if (settings.countInstructions) break;  // one counted run of each case is exact
         if (progress != nullptr) {
             progress("repetition " + std::to_string(rep + 1) + " of " +
                      std::to_string(settings.repetitions) + " done");

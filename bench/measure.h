@@ -41,6 +41,10 @@ struct Settings {
     // to the Sin sweep some 5 s after it came in, and exact silence follows.
     double tailLead = 2.0;
     bool tail = true;        // measure the tail as well as the noise
+    // Count instead of timing: the tool runs under callgrind (valgrind --tool=callgrind
+    // --collect-atstart=no), each case once, and callgrind writes each case's instructions to a
+    // dump of its own, described "tavrenix-bench plugin=N path=P signal=S block=B frames=F".
+    bool countInstructions = false;
 };
 
 // Frames of audio one repetition processes at a block size: at least one block, whole blocks.

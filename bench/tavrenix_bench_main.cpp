@@ -2,6 +2,7 @@
 // side by side. See bench/measure.h for what is measured and how.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -56,8 +57,18 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.0, 3600.0))
         ->capture_default_str();
     app.add_flag("--no-tail", noTail, "measure white noise only");
+    app.add_flag("--instructions", settings.countInstructions,
+                 "count instructions instead of timing, under valgrind --tool=callgrind "
+                 "--collect-atstart=no: one dump per case (scripts/bench.sh --instructions reads "
+                 "them)");
     app.add_flag("--info", info, "describe each plug-in (channels, paths, parameters) and stop");
     app.add_flag("-q,--quiet", quiet, "no progress lines on standard error");
+
+    // A later value of a single-valued option replaces an earlier one, so that a script can give
+    // defaults that its caller's own options override.
+    for (const char* name : {"--seconds", "--repetitions", "--rate", "--tail-lead"}) {
+        app.get_option(name)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    }
 
     try {
         app.parse(argc, argv);
@@ -66,6 +77,12 @@ int main(int argc, char** argv) {
         return fail(e.what());
     }
     settings.tail = !noTail;
+    // Each block size once, in the order first given.
+    std::vector<int32_t> blocks;
+    for (int32_t b : settings.blockSizes) {
+        if (std::find(blocks.begin(), blocks.end(), b) == blocks.end()) blocks.push_back(b);
+    }
+    settings.blockSizes = blocks;
 
     std::vector<bench::PluginSpec> specs;
     for (const std::string& text : plugins) {
@@ -88,6 +105,10 @@ int main(int argc, char** argv) {
     std::vector<bench::PluginReport> reports;
     if (!bench::measure(specs, settings, reports, error, quiet ? nullptr : printProgress)) {
         return fail(error);
+    }
+    if (settings.countInstructions) {
+        std::cout << "counted " << reports.size() << " plug-ins; each case is a callgrind dump\n";
+        return 0;
     }
     std::cout << bench::formatTable(reports, settings);
     return 0;

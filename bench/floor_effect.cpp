@@ -1,0 +1,83 @@
+// The floor kernels as a VST effect of their own, so that tavrenix-bench can time them beside the
+// plug-in through the same binary interface, block for block and call for call. One input, two
+// outputs, program 0's values with the sweep held; parameter 2 (Feedback) can be set, as for the
+// tail of Tavrenix. Not an effect for use: it exists to be measured.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "bench/floor_kernels.h"
+#include "vst/aeffect.h"
+
+namespace {
+
+constexpr int32_t kFeedbackIndex = 2;
+constexpr int32_t kNumParams = 7;
+constexpr char kName[] = "Floor kernels";
+
+struct FloorEffect {
+    AEffect record{};
+    floorkernel::Settings settings = floorkernel::Settings::fromValues(0.1f, 0.25f, 0.5f, 0.5f);
+    floorkernel::Line line;
+};
+
+FloorEffect* of(AEffect* effect) { return static_cast<FloorEffect*>(effect->object); }
+
+intptr_t dispatch(AEffect* effect, int32_t opcode, int32_t, intptr_t value, void* ptr, float) {
+    switch (opcode) {
+        case effClose:
+            delete of(effect);
+            return 1;
+        case effMainsChanged:
+            if (value == 0) {
+                floorkernel::Line& line = of(effect)->line;
+                std::fill(line.slots.begin(), line.slots.end(), 0.0f);
+            }
+            return 0;
+        case effGetEffectName:
+            if (ptr != nullptr) std::memcpy(ptr, kName, sizeof kName);
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+void accumulating(AEffect* effect, float** inputs, float** outputs, int32_t frames) {
+    FloorEffect* fx = of(effect);
+    floorkernel::accumulating(fx->line, fx->settings, inputs[0], outputs[0], outputs[1], frames);
+}
+
+void replacing(AEffect* effect, float** inputs, float** outputs, int32_t frames) {
+    FloorEffect* fx = of(effect);
+    floorkernel::replacing(fx->line, fx->settings, inputs[0], outputs[0], outputs[1], frames);
+}
+
+void setParameter(AEffect* effect, int32_t index, float value) {
+    if (index == kFeedbackIndex) of(effect)->settings.feedback = value;
+}
+
+float getParameter(AEffect* effect, int32_t index) {
+    return index == kFeedbackIndex ? of(effect)->settings.feedback : 0.0f;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallback host) {
+    if (host == nullptr) return nullptr;
+    auto* fx = new (std::nothrow) FloorEffect;
+    if (fx == nullptr) return nullptr;
+    AEffect& e = fx->record;
+    e.magic = kEffectMagic;
+    e.dispatcher = dispatch;
+    e.process = accumulating;
+    e.processReplacing = replacing;
+    e.setParameter = setParameter;
+    e.getParameter = getParameter;
+    e.numParams = kNumParams;
+    e.numInputs = 1;
+    e.numOutputs = 2;
+    e.flags = effFlagsCanReplacing;
+    e.ioRatio = 1.0f;
+    e.object = fx;
+    return &e;
+}
