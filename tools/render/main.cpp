@@ -1,0 +1,242 @@
+// tavrenix-render: plays a sound file through a VST effect and writes what comes out, as a
+// sequencer would with the effect on a track, without a sequencer.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "tools/common/sound_file.h"
+#include "tools/render/listing.h"
+#include "tools/render/plugin_setup.h"
+#include "tools/render/render.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tavrenix_render::AudioPath;
+using tavrenix_tools::ToolError;
+
+constexpr const char* kTool = "tavrenix-render";
+constexpr int kExitError = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitInterrupted = 130;
+// The rate a listing's display texts are given at; a render uses its input's own.
+constexpr float kListingRate = 44100.0f;
+// A day: far beyond any echo, and a guard against a tail typed in samples or milliseconds.
+constexpr double kMaxTail = 86400.0;
+
+struct Options {
+    std::string input;
+    std::string output;
+    std::string plugin;
+    std::optional<int32_t> program;
+    std::vector<std::string> parameters;
+    std::string path = "replacing";
+    int32_t blockSize = 512;
+    double tail = 0.0;
+    std::optional<int> channel;
+    std::string format;
+    bool overwrite = false;
+    bool quiet = false;
+    bool list = false;
+    bool json = false;
+};
+
+void onSignal(int) { tavrenix_render::stopRequested.store(true); }
+
+std::string decibels(float peak) {
+    if (!(peak > 0.0f)) return "-inf dBFS";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f dBFS", 20.0 * std::log10(static_cast<double>(peak)));
+    return text;
+}
+
+// OUT may not be IN, may not be a folder, and is replaced only when asked.
+void checkOutput(const Options& o) {
+    std::error_code error;
+    if (fs::is_directory(o.output, error)) {
+        throw ToolError("output " + o.output + " is a folder; give a file name");
+    }
+    if (!fs::exists(o.output, error)) return;
+    if (fs::equivalent(o.input, o.output, error)) {
+        throw ToolError("output " + o.output + " is the same file as the input");
+    }
+    if (!o.overwrite) {
+        throw ToolError("output " + o.output + " exists already; give --overwrite to replace it");
+    }
+}
+
+std::string pluginPath(const Options& o) {
+    if (!o.plugin.empty()) return o.plugin;
+    std::string path = tavrenix_render::defaultPluginPath();
+    if (path.empty()) {
+        throw ToolError("no tavrenix.so beside the tool or in ../lib/vst; give --plugin PATH");
+    }
+    return path;
+}
+
+int list(const Options& o) {
+    const std::string path = pluginPath(o);
+    auto plugin = tavrenix_render::loadPlugin(path);
+    plugin->setSampleRate(kListingRate);
+    plugin->setBlockSize(o.blockSize);
+    tavrenix_render::applySettings(*plugin, o.program, o.parameters);
+    if (o.json) {
+        tavrenix_render::listJson(std::cout, *plugin, path);
+    } else {
+        tavrenix_render::listText(std::cout, *plugin, path);
+    }
+    std::cout.flush();
+    return std::cout.good() ? 0 : kExitError;
+}
+
+AudioPath choosePath(const Options& o, bool pathGiven, const vsthost::PluginInstance& plugin,
+                     const std::string& pluginFile) {
+    const bool canReplace = plugin.canReplace() && plugin.hasProcessReplacing();
+    if (o.path == "accumulating") {
+        if (!plugin.hasProcess()) {
+            throw ToolError("plug-in " + pluginFile + " has no accumulating path; use --path replacing");
+        }
+        return AudioPath::Accumulating;
+    }
+    if (canReplace) return AudioPath::Replacing;
+    if (pathGiven) {
+        throw ToolError("plug-in " + pluginFile + " has no replacing path; use --path accumulating");
+    }
+    if (!o.quiet) {
+        std::cerr << kTool << ": note: " << pluginFile
+                  << " has no replacing path; rendering through the accumulating one\n";
+    }
+    return AudioPath::Accumulating;
+}
+
+int renderFile(const Options& o, bool pathGiven) {
+    if (o.input.empty() || o.output.empty()) {
+        throw ToolError("give IN and OUT sound files (or --list); see --help");
+    }
+    const tavrenix_tools::OutputFormat& format = o.format.empty()
+                                                     ? tavrenix_tools::outputFormatForPath(o.output)
+                                                     : tavrenix_tools::outputFormatNamed(o.format);
+    tavrenix_tools::SoundReader reader(o.input);
+    checkOutput(o);
+    if (o.channel && *o.channel > reader.channels()) {
+        throw ToolError("--channel " + std::to_string(*o.channel) + " is out of range: " + o.input +
+                        " has " + std::to_string(reader.channels()) +
+                        (reader.channels() == 1 ? " channel" : " channels"));
+    }
+
+    const std::string pluginFile = pluginPath(o);
+    auto plugin = tavrenix_render::loadPlugin(pluginFile);
+    plugin->setSampleRate(static_cast<float>(reader.sampleRate()));
+    plugin->setBlockSize(o.blockSize);
+    tavrenix_render::applySettings(*plugin, o.program, o.parameters);
+
+    tavrenix_render::RenderSettings settings;
+    settings.path = choosePath(o, pathGiven, *plugin, pluginFile);
+    settings.blockSize = o.blockSize;
+    settings.tailSeconds = o.tail;
+    settings.channel = o.channel;
+    settings.progress = !o.quiet && ::isatty(STDERR_FILENO) == 1;
+
+    tavrenix_tools::SoundWriter writer(o.output, format, plugin->numOutputs(), reader.sampleRate());
+    const tavrenix_render::RenderSummary summary =
+        tavrenix_render::render(*plugin, reader, writer, settings);
+    writer.commit();
+
+    if (!o.quiet) {
+        const double seconds = static_cast<double>(summary.frames) / summary.sampleRate;
+        std::string peaks;
+        for (float p : summary.peaks) peaks += (peaks.empty() ? "" : ", ") + decibels(p);
+        char line[512];
+        std::snprintf(line, sizeof line, "rendered %.2f s (%lld frames at %d Hz) into %s; peak per output: %s; %.0fx real time",
+                      seconds, static_cast<long long>(summary.frames), summary.sampleRate,
+                      o.output.c_str(), peaks.c_str(),
+                      seconds / std::max(summary.wallSeconds, 1e-6));
+        std::cout << line << "\n";
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    CLI::App app{"Renders a sound file through a VST 1.x/2.x effect: reads IN at its own rate, feeds "
+                 "the plug-in's inputs and writes all of its outputs to OUT at the same rate.",
+                 kTool};
+    app.add_option("IN", o.input, "input sound file: anything libsndfile reads (WAV, FLAC, AIFF, Ogg...)");
+    app.add_option("OUT", o.output,
+                   "output sound file; its format follows the extension (.wav: 32-bit float WAV)");
+    app.add_option("--plugin", o.plugin,
+                   "the plug-in library (default: the tavrenix.so beside this tool)");
+    app.add_option("--program", o.program, "select program N (from 0) before the parameters");
+    app.add_option("--param", o.parameters,
+                   "set NAME=VALUE or INDEX=VALUE (normalised 0 to 1); repeatable, applied in order")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    CLI::Option* pathOption =
+        app.add_option("--path", o.path, "audio call: replacing (default) or accumulating")
+            ->check(CLI::IsMember({"replacing", "accumulating"}));
+    app.add_option("--block-size", o.blockSize, "frames per audio call (default 512)")
+        ->check(CLI::Range(1, 1 << 20));
+    app.add_option("--tail", o.tail, "seconds of silence rendered after the input, for echoes to ring out")
+        ->check(CLI::Validator(
+            [](const std::string& text) {
+                const double seconds = std::strtod(text.c_str(), nullptr);
+                return seconds >= 0.0 && seconds <= kMaxTail ? std::string()
+                                                               : "must be 0 to 86400 seconds, not " + text;
+            },
+            "SECONDS"));
+    app.add_option("--channel", o.channel,
+                   "feed this input channel (from 1) to the plug-in instead of a mix of all")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--format", o.format,
+                   "output format, overriding the extension: " + tavrenix_tools::outputFormatNames());
+    app.add_flag("--overwrite", o.overwrite, "replace OUT if it exists");
+    app.add_flag("-q,--quiet", o.quiet, "no progress bar and no summary");
+    app.add_flag("--list", o.list,
+                 "show the plug-in's facts, parameters and programs (after --program and --param) "
+                 "instead of rendering");
+    app.add_flag("--json", o.json, "with --list: as JSON");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << kTool << ": " << e.what() << " (see --help)\n";
+        return kExitUsage;
+    }
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGHUP, onSignal);
+    try {
+        if (o.json && !o.list) throw ToolError("--json goes with --list");
+        if (o.list) {
+            if (!o.input.empty()) throw ToolError("--list takes no IN or OUT");
+            return list(o);
+        }
+        return renderFile(o, pathOption->count() > 0);
+    } catch (const ToolError& e) {
+        std::cerr << kTool << ": " << e.what() << "\n";
+        return kExitError;
+    } catch (const tavrenix_render::Interrupted&) {
+        std::cerr << kTool << ": interrupted; " << o.output << " was not written\n";
+        return kExitInterrupted;
+    } catch (const std::exception& e) {
+        std::cerr << kTool << ": " << e.what() << "\n";
+        return kExitError;
+    }
+}

@@ -1,0 +1,160 @@
+#include "tools/render/render.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+namespace tavrenix_render {
+
+using tavrenix_tools::ToolError;
+
+std::atomic<bool> stopRequested{false};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class ProgressBar {
+public:
+    ProgressBar(bool shown, int64_t total, int rate) : shown_(shown), total_(total), rate_(rate) {}
+    ~ProgressBar() {
+        if (drawn_) std::fprintf(stderr, "\r%*s\r", kLineWidth, "");
+    }
+
+    void update(int64_t done) {
+        if (!shown_) return;
+        const auto now = Clock::now();
+        if (drawn_ && now - last_ < std::chrono::milliseconds(100)) return;
+        last_ = now;
+        drawn_ = true;
+        const double seconds = static_cast<double>(done) / rate_;
+        if (total_ <= 0) {
+            std::fprintf(stderr, "\rrendering  %.1f s", seconds);
+        } else {
+            constexpr int kWidth = 30;
+            const double part = std::min(1.0, static_cast<double>(done) / static_cast<double>(total_));
+            const int filled = static_cast<int>(part * kWidth);
+            char bar[kWidth + 1];
+            for (int i = 0; i < kWidth; ++i) bar[i] = i < filled ? '#' : '-';
+            bar[kWidth] = '\0';
+            std::fprintf(stderr, "\r[%s] %3d%%  %.1f of %.1f s", bar, static_cast<int>(part * 100.0),
+                         seconds, static_cast<double>(total_) / rate_);
+        }
+        std::fflush(stderr);
+    }
+
+private:
+    static constexpr int kLineWidth = 64;
+    bool shown_;
+    int64_t total_;
+    int rate_;
+    bool drawn_ = false;
+    Clock::time_point last_{};
+};
+
+}  // namespace
+
+std::vector<std::vector<int>> inputSources(int fileChannels, int32_t pluginInputs,
+                                           std::optional<int> channel) {
+    std::vector<std::vector<int>> sources(static_cast<std::size_t>(std::max(pluginInputs, 0)));
+    for (int32_t k = 0; k < pluginInputs; ++k) {
+        auto& feed = sources[static_cast<std::size_t>(k)];
+        if (channel) {
+            feed.push_back(*channel - 1);
+        } else if (fileChannels >= pluginInputs) {
+            for (int j = k; j < fileChannels; j += pluginInputs) feed.push_back(j);
+        } else {
+            feed.push_back(k % fileChannels);
+        }
+    }
+    return sources;
+}
+
+RenderSummary render(const vsthost::PluginInstance& plugin, tavrenix_tools::SoundReader& reader,
+                     tavrenix_tools::SoundWriter& writer, const RenderSettings& settings) {
+    const int fileChannels = reader.channels();
+    const int32_t inputs = plugin.numInputs();
+    const int32_t outputs = plugin.numOutputs();
+    const auto block = static_cast<std::size_t>(settings.blockSize);
+    const auto sources = inputSources(fileChannels, inputs, settings.channel);
+
+    const int rate = reader.sampleRate();
+    int64_t tailLeft = static_cast<int64_t>(std::llround(settings.tailSeconds * rate));
+    const int64_t total = reader.knownLength() ? reader.frames() + tailLeft : 0;
+
+    std::vector<float> fileBlock(block * static_cast<std::size_t>(fileChannels));
+    std::vector<float> outBlock(block * static_cast<std::size_t>(outputs));
+    std::vector<std::vector<float>> in(static_cast<std::size_t>(inputs), std::vector<float>(block));
+    std::vector<std::vector<float>> out(static_cast<std::size_t>(outputs), std::vector<float>(block));
+    std::vector<float*> inPointers;
+    std::vector<float*> outPointers;
+    for (auto& channel : in) inPointers.push_back(channel.data());
+    for (auto& channel : out) outPointers.push_back(channel.data());
+    // A plug-in without inputs still gets a valid array to ignore.
+    float* noInputs[1] = {nullptr};
+    float* const* inputArray = inputs > 0 ? inPointers.data() : noInputs;
+
+    RenderSummary summary;
+    summary.sampleRate = rate;
+    summary.peaks.assign(static_cast<std::size_t>(outputs), 0.0f);
+    ProgressBar progress(settings.progress, total, rate);
+    const auto started = Clock::now();
+
+    plugin.resume();
+    bool inputDone = false;
+    while (true) {
+        if (stopRequested.load()) {
+            plugin.suspend();
+            throw Interrupted{};
+        }
+        std::size_t frames = 0;
+        if (!inputDone) {
+            frames = static_cast<std::size_t>(
+                reader.read(fileBlock.data(), static_cast<sf_count_t>(block)));
+            if (frames < block) inputDone = true;
+        }
+        std::fill(fileBlock.begin() + static_cast<std::ptrdiff_t>(frames * fileChannels),
+                  fileBlock.end(), 0.0f);
+        if (inputDone && frames < block && tailLeft > 0) {
+            const auto extra = std::min<int64_t>(tailLeft, static_cast<int64_t>(block - frames));
+            frames += static_cast<std::size_t>(extra);
+            tailLeft -= extra;
+        }
+        if (frames == 0) break;
+
+        for (std::size_t k = 0; k < sources.size(); ++k) {
+            const float weight = 1.0f / static_cast<float>(sources[k].size());
+            for (std::size_t i = 0; i < frames; ++i) {
+                float sum = 0.0f;
+                for (int j : sources[k]) sum += fileBlock[i * fileChannels + j];
+                in[k][i] = sources[k].size() == 1 ? sum : sum * weight;
+            }
+        }
+        const auto n = static_cast<int32_t>(frames);
+        if (settings.path == AudioPath::Accumulating) {
+            for (auto& channel : out) std::fill(channel.begin(), channel.end(), 0.0f);
+            plugin.process(inputArray, outPointers.data(), n);
+        } else {
+            plugin.processReplacing(inputArray, outPointers.data(), n);
+        }
+
+        for (std::size_t c = 0; c < out.size(); ++c) {
+            float& peak = summary.peaks[c];
+            for (std::size_t i = 0; i < frames; ++i) {
+                const float v = out[c][i];
+                outBlock[i * out.size() + c] = v;
+                // NaN compares false and so never becomes the peak; the file keeps it as it is.
+                if (std::fabs(v) > peak) peak = std::fabs(v);
+            }
+        }
+        writer.write(outBlock.data(), static_cast<sf_count_t>(frames));
+        summary.frames += n;
+        progress.update(summary.frames);
+    }
+    plugin.suspend();
+    summary.wallSeconds = std::chrono::duration<double>(Clock::now() - started).count();
+    return summary;
+}
+
+}  // namespace tavrenix_render

@@ -1,0 +1,51 @@
+// The render itself: a sound file through a plug-in instance into another sound file, block by
+// block, the way a sequencer plays a track through an insert effect.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/vst_host.h"
+#include "tools/common/sound_file.h"
+
+namespace tavrenix_render {
+
+enum class AudioPath { Replacing, Accumulating };
+
+struct RenderSettings {
+    AudioPath path = AudioPath::Replacing;
+    int32_t blockSize = 512;
+    double tailSeconds = 0.0;
+    std::optional<int> channel;  // 1-based file channel to feed every input; otherwise mixed
+    bool progress = false;       // draw a progress bar on standard error
+};
+
+struct RenderSummary {
+    int64_t frames = 0;
+    int sampleRate = 0;
+    std::vector<float> peaks;  // per output channel, absolute
+    double wallSeconds = 0.0;
+};
+
+// Which file channels feed each plug-in input, each with the same weight. With a channel chosen,
+// that one feeds every input; a file with more channels than the plug-in has inputs is mixed
+// down (input k gets the mean of file channels k, k + inputs, k + 2 x inputs...); one with fewer
+// repeats its channels (input k gets file channel k mod channels).
+std::vector<std::vector<int>> inputSources(int fileChannels, int32_t pluginInputs,
+                                           std::optional<int> channel);
+
+// Set to stop a render between two blocks (from a signal handler); render() then throws.
+extern std::atomic<bool> stopRequested;
+struct Interrupted {};
+
+// Renders reader through plugin into writer. The plug-in must be set up already, as a host does
+// it: opened, given the file's sample rate and the block size, then the program and parameters.
+// This switches it on, runs every block of the input and then of the tail (a shorter last block
+// included), and switches it off. The accumulating path starts every block from zeroed outputs.
+RenderSummary render(const vsthost::PluginInstance& plugin, tavrenix_tools::SoundReader& reader,
+                     tavrenix_tools::SoundWriter& writer, const RenderSettings& settings);
+
+}  // namespace tavrenix_render
