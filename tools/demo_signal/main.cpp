@@ -97,10 +97,11 @@ std::vector<double> demoSignal(int rate, uint64_t seed) {
         addPluck(out, at(t), notes[n], length + 0.25, rate, noise);
         t += length;
     }
-    // Peak at -3 dBFS: loud enough to hear the effect, with room for the wet signal on top.
+    // Peak at -9 dBFS: the plug-in adds the delayed signal to the dry one, and with feedback the
+    // sum rises well above either; this leaves it room below full scale.
     double peak = 0.0;
     for (double v : out) peak = std::max(peak, std::fabs(v));
-    const double gain = peak > 0.0 ? 0.7071 / peak : 1.0;
+    const double gain = peak > 0.0 ? 0.3548 / peak : 1.0;
     for (double& v : out) v *= gain;
     return out;
 }

@@ -10,7 +10,7 @@
 //                  while it loads and in its entry point, which a careful host does not let stick.
 #include <cfenv>
 #include <cstdint>
-#include <cstring>
+#include <cstdio>
 
 #include "vst/aeffect.h"
 
@@ -47,10 +47,6 @@ struct Probe {
 
 Probe* probeOf(AEffect* e) { return static_cast<Probe*>(e->object); }
 
-void copyText(void* destination, const char* text) {
-    std::strncpy(static_cast<char*>(destination), text, kTextCapacity - 1);
-    static_cast<char*>(destination)[kTextCapacity - 1] = '\0';
-}
 
 intptr_t dispatcher(AEffect* e, int32_t opcode, int32_t, intptr_t, void* ptr, float) {
     Probe* p = probeOf(e);
@@ -64,11 +60,9 @@ intptr_t dispatcher(AEffect* e, int32_t opcode, int32_t, intptr_t, void* ptr, fl
             char product[kTextCapacity] = {};
             p->host(e, audioMasterGetVendorString, 0, 0, vendor, 0.0f);
             p->host(e, audioMasterGetProductString, 0, 0, product, 0.0f);
-            char both[2 * kTextCapacity + 2];
-            std::strcpy(both, vendor);
-            std::strcat(both, "|");
-            std::strcat(both, product);
-            copyText(ptr, both);
+            vendor[kTextCapacity - 1] = '\0';
+            product[kTextCapacity - 1] = '\0';
+            std::snprintf(static_cast<char*>(ptr), kTextCapacity, "%s|%s", vendor, product);
             return 1;
         }
         case effGetVendorVersion:
