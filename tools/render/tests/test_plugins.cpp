@@ -10,7 +10,9 @@
 //                  while it loads and in its entry point, which a careful host does not let stick.
 #include <cfenv>
 #include <cstdint>
-#include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <string>
 
 #include "vst/aeffect.h"
 
@@ -62,7 +64,10 @@ intptr_t dispatcher(AEffect* e, int32_t opcode, int32_t, intptr_t, void* ptr, fl
             p->host(e, audioMasterGetProductString, 0, 0, product, 0.0f);
             vendor[kTextCapacity - 1] = '\0';
             product[kTextCapacity - 1] = '\0';
-            std::snprintf(static_cast<char*>(ptr), kTextCapacity, "%s|%s", vendor, product);
+            const std::string both = std::string(vendor) + "|" + product;
+            const std::size_t length = std::min(both.size(), kTextCapacity - 1);
+            std::memcpy(ptr, both.data(), length);
+            static_cast<char*>(ptr)[length] = '\0';
             return 1;
         }
         case effGetVendorVersion:
