@@ -80,8 +80,8 @@ struct Loaded {
 // What the plug-in's record says, checked before any audio is sent.
 bool inspect(const std::shared_ptr<vsthost::PluginLibrary>& library, const PluginSpec& spec,
              const Settings& settings, PluginReport& report, std::string& error) {
-    std::unique_ptr<Session> session =
-        Session::start(library, spec.parameters, settings.sampleRate, settings.blockSizes.front(), error);
+    std::unique_ptr<Session> session = Session::start(library, spec.parameters, settings.sampleRate,
+                                                      settings.blockSizes.front(), error);
     if (!session) return false;
     const vsthost::PluginInstance& instance = session->instance();
     report.inputs = instance.numInputs();
@@ -278,8 +278,9 @@ bool measure(const std::vector<PluginSpec>& specs, const Settings& settings,
         return false;
     }
     if (settings.countInstructions && !underCallgrind()) {
-        error = "--instructions counts through callgrind: run under valgrind --tool=callgrind "
-                "--collect-atstart=no";
+        error =
+            "--instructions counts through callgrind: run under valgrind --tool=callgrind "
+            "--collect-atstart=no";
         return false;
     }
     std::vector<Loaded> loaded;
@@ -319,12 +320,15 @@ bool measure(const std::vector<PluginSpec>& specs, const Settings& settings,
         for (int32_t block : settings.blockSizes) {
             for (Signal signal : signals) {
                 for (const Loaded& plugin : loaded) {
-                    if (path == AudioPath::Replacing && !reports[plugin.report].canReplace) continue;
-                    auto session = Session::start(plugin.library, reports[plugin.report].spec.parameters,
-                                                  settings.sampleRate, block, error);
+                    if (path == AudioPath::Replacing && !reports[plugin.report].canReplace)
+                        continue;
+                    auto session =
+                        Session::start(plugin.library, reports[plugin.report].spec.parameters,
+                                       settings.sampleRate, block, error);
                     if (!session) return false;
                     if (signal == Signal::Noise) session->feedNoise(random);
-                    slots.push_back(Slot{plugin.report, path, signal, block, std::move(session), {}, 0.0});
+                    slots.push_back(
+                        Slot{plugin.report, path, signal, block, std::move(session), {}, 0.0});
                 }
             }
         }
@@ -354,8 +358,9 @@ bool measure(const std::vector<PluginSpec>& specs, const Settings& settings,
             }
             session.clearOutputs();
             if (settings.countInstructions) {
-                countInstructionsOf(session, slot.path, frames,
-                                    caseLabel(slot.report, slot.path, slot.signal, slot.block, frames));
+                countInstructionsOf(
+                    session, slot.path, frames,
+                    caseLabel(slot.report, slot.path, slot.signal, slot.block, frames));
                 continue;
             }
             const auto start = Clock::now();
@@ -421,10 +426,12 @@ std::string formatTable(const std::vector<PluginReport>& reports, const Settings
     for (std::size_t i = 0; i < reports.size(); ++i) {
         const PluginReport& r = reports[i];
         out << "  [" << i + 1 << "] " << r.name << ": " << r.spec.path << ", " << r.inputs
-            << " in / " << r.outputs << " out, " << (r.canReplace ? "both paths" : "accumulating only")
-            << ", parameters " << specText(r.spec) << "\n";
+            << " in / " << r.outputs << " out, "
+            << (r.canReplace ? "both paths" : "accumulating only") << ", parameters "
+            << specText(r.spec) << "\n";
         if (r.changedEnvironmentOnLoad || r.changedEnvironmentInCalls) {
-            out << "      changed the floating-point environment (flush-to-zero, denormals-are-zero "
+            out << "      changed the floating-point environment (flush-to-zero, "
+                   "denormals-are-zero "
                    "or rounding)"
                 << (r.changedEnvironmentOnLoad ? " when loaded" : "")
                 << (r.changedEnvironmentOnLoad && r.changedEnvironmentInCalls ? " and" : "")
@@ -461,8 +468,9 @@ std::string formatTable(const std::vector<PluginReport>& reports, const Settings
                                        figure(cell->nsPerSample.min) + "-" +
                                        figure(cell->nsPerSample.max) + "]";
                     if (&r != &reports.front()) {
-                        const Summary ratio = first == nullptr ? Summary{}
-                                                               : pairedRatio(cell->figures, first->figures);
+                        const Summary ratio = first == nullptr
+                                                  ? Summary{}
+                                                  : pairedRatio(cell->figures, first->figures);
                         text += ratio.median > 0.0 ? " x" + fixed(ratio.median, 2) : " x-";
                     }
                     row.push_back(text);
@@ -544,8 +552,9 @@ bool describePlugin(const std::string& path, std::string& text, std::string& err
         << (session->changedFloatEnvironment() ? ", changed by opening or switching on" : "")
         << "\n";
     for (int32_t i = 0; i < instance.numParams(); ++i) {
-        out << "  " << padLeft(std::to_string(i), 3) << "  " << padRight(instance.parameterName(i), 24)
-            << " = " << fixed(static_cast<double>(instance.getParameter(i)), 4) << "  ("
+        out << "  " << padLeft(std::to_string(i), 3) << "  "
+            << padRight(instance.parameterName(i), 24) << " = "
+            << fixed(static_cast<double>(instance.getParameter(i)), 4) << "  ("
             << instance.parameterDisplay(i) << " " << instance.parameterLabel(i) << ")\n";
     }
     text = out.str();

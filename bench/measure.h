@@ -33,14 +33,14 @@ const char* signalName(Signal signal);
 struct Settings {
     float sampleRate = 44100.0f;
     std::vector<int32_t> blockSizes{32, 512, 4096};
-    double seconds = 3.0;   // audio per repetition
+    double seconds = 3.0;  // audio per repetition
     int32_t repetitions = 7;
     // Seconds of silence after the impulse before the tail is timed. Each repetition of the tail
     // starts with its own impulse. At Feedback 0.99, 2 s bring Tavrenix's echoes into the
     // subnormal range on both paths; the replacing path's single recirculating impulse is lost
     // to the Sin sweep some 5 s after it came in, and exact silence follows.
     double tailLead = 2.0;
-    bool tail = true;        // measure the tail as well as the noise
+    bool tail = true;  // measure the tail as well as the noise
     // Count instead of timing: the tool runs under callgrind (valgrind --tool=callgrind
     // --collect-atstart=no), each case once, and callgrind writes each case's instructions to a
     // dump of its own, described "tavrenix-bench plugin=N path=P signal=S block=B frames=F".
@@ -101,7 +101,8 @@ struct PluginReport {
 };
 
 // Loads every plug-in, checks that it can be measured and times all of them. Prints a line per
-// round of repetitions to progress (if not null) as it goes. On failure returns false and says why in error.
+// round of repetitions to progress (if not null) as it goes. On failure returns false and says why
+// in error.
 bool measure(const std::vector<PluginSpec>& specs, const Settings& settings,
              std::vector<PluginReport>& reports, std::string& error,
              void (*progress)(const std::string& line) = nullptr);

@@ -147,8 +147,10 @@ int main(int argc, char** argv) {
                 ->ReportAggregatesOnly(true);
         }
     }
-    auto* r = benchmark::RegisterBenchmark("floor/replacing", floorOnNoise, &floorkernel::replacing);
-    auto* a = benchmark::RegisterBenchmark("floor/accumulating", floorOnNoise, &floorkernel::accumulating);
+    auto* r =
+        benchmark::RegisterBenchmark("floor/replacing", floorOnNoise, &floorkernel::replacing);
+    auto* a = benchmark::RegisterBenchmark("floor/accumulating", floorOnNoise,
+                                           &floorkernel::accumulating);
     for (int64_t block : kBlocks) {
         r->Arg(block);
         a->Arg(block);

@@ -26,7 +26,8 @@ bool floatEnvironmentIsDefault();
 void resetFloatEnvironment();
 
 // The host callback the sessions use: the version, and the rate and block size of the instance
-// being set up (plug-ins may ask while they are being created, before the dispatcher can tell them).
+// being set up (plug-ins may ask while they are being created, before the dispatcher can tell
+// them).
 intptr_t sessionHostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
                              void* ptr, float opt);
 
@@ -59,8 +60,8 @@ public:
         for (std::size_t c = 0; c < inputs_.size(); ++c) {
             inputPointers_[c] = inputs_[c].data() + cursor_;
         }
-        (path == AudioPath::Replacing ? replacing_ : accumulating_)(
-            record_, inputPointers_.data(), outputPointers_.data(), block_);
+        (path == AudioPath::Replacing ? replacing_ : accumulating_)(record_, inputPointers_.data(),
+                                                                    outputPointers_.data(), block_);
         cursor_ += block_;
         if (cursor_ >= inputFrames_) cursor_ = 0;
     }

@@ -1,7 +1,6 @@
 // tavrenix-bench: the cost per sample of any VST 1.x/2.x effect's audio paths, several plug-ins
 // side by side. See bench/measure.h for what is measured and how.
 #include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <iostream>
 #include <string>

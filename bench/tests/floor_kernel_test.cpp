@@ -111,14 +111,20 @@ int32_t firstDifference(const std::vector<float>& a, const std::vector<float>& b
 
 const Case kCases[] = {
     {"program 0", bench::AudioPath::Replacing, 0.1f, 0.25f, 0.5f, 0.5f, 64, false},
-    {"longest delay, strong feedback", bench::AudioPath::Replacing, 1.0f, 0.99f, 1.0f, 0.5f, 4096, false},
-    {"Delay and Effect below their floors", bench::AudioPath::Replacing, 0.01f, 0.6f, 0.01f, 0.5f, 1, false},
+    {"longest delay, strong feedback", bench::AudioPath::Replacing, 1.0f, 0.99f, 1.0f, 0.5f, 4096,
+     false},
+    {"Delay and Effect below their floors", bench::AudioPath::Replacing, 0.01f, 0.6f, 0.01f, 0.5f,
+     1, false},
     {"in place, odd block", bench::AudioPath::Replacing, 0.37f, 0.8f, 0.7f, 0.5f, 333, true},
     {"program 0", bench::AudioPath::Accumulating, 0.1f, 0.25f, 0.5f, 0.5f, 64, false},
-    {"longest delay, hard left", bench::AudioPath::Accumulating, 1.0f, 0.99f, 1.0f, 0.0f, 4096, false},
-    {"Delay and Effect below their floors, hard right", bench::AudioPath::Accumulating, 0.01f, 0.6f, 0.01f, 1.0f, 1, false},
-    {"pan a quarter, fractional delay", bench::AudioPath::Accumulating, 0.73f, 0.5f, 0.3f, 0.25f, 512, false},
-    {"in place, odd block, pan 0.8", bench::AudioPath::Accumulating, 0.37f, 0.8f, 0.7f, 0.8f, 333, true},
+    {"longest delay, hard left", bench::AudioPath::Accumulating, 1.0f, 0.99f, 1.0f, 0.0f, 4096,
+     false},
+    {"Delay and Effect below their floors, hard right", bench::AudioPath::Accumulating, 0.01f, 0.6f,
+     0.01f, 1.0f, 1, false},
+    {"pan a quarter, fractional delay", bench::AudioPath::Accumulating, 0.73f, 0.5f, 0.3f, 0.25f,
+     512, false},
+    {"in place, odd block, pan 0.8", bench::AudioPath::Accumulating, 0.37f, 0.8f, 0.7f, 0.8f, 333,
+     true},
 };
 
 TEST(FloorKernel, BitIdenticalToThePluginWithTheSweepOff) {

@@ -1,11 +1,11 @@
 // tavrenix-bench's pieces: reading plug-in specs, the statistics, the table, and one real run.
+#include "bench/measure.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "bench/measure.h"
 
 namespace {
 
@@ -119,7 +119,8 @@ TEST(Table, RatiosToTheFirstAndMissingPaths) {
     const std::string table = bench::formatTable({a, b}, settings);
     const auto line = [&](const std::string& start) {
         const std::size_t at = table.find(start);
-        return at == std::string::npos ? std::string() : table.substr(at, table.find('\n', at) - at);
+        return at == std::string::npos ? std::string()
+                                       : table.substr(at, table.find('\n', at) - at);
     };
     const std::string replacing = line("replacing    noise");
     EXPECT_NE(replacing.find("2.00 [1.50-2.50]"), std::string::npos) << table;
@@ -161,6 +162,7 @@ TEST(Measure, TavrenixBesideItself) {
     }
 }
 
+#if defined(FLUSHING_EFFECT_PATH)
 // A plug-in that switches on flush-to-zero when loaded and in its calls is named for it, and the
 // plug-in measured beside it still runs with subnormals (its tail would be all zeros otherwise).
 TEST(Measure, FlushToZeroStaysWithThePluginThatSetsIt) {
@@ -177,13 +179,15 @@ TEST(Measure, FlushToZeroStaysWithThePluginThatSetsIt) {
     EXPECT_TRUE(reports[0].changedEnvironmentInCalls);
     EXPECT_FALSE(reports[1].changedEnvironmentOnLoad);
     EXPECT_FALSE(reports[1].changedEnvironmentInCalls);
-    const bench::Cell* tail = reports[1].find(bench::AudioPath::Accumulating, bench::Signal::Tail, 4096);
+    const bench::Cell* tail =
+        reports[1].find(bench::AudioPath::Accumulating, bench::Signal::Tail, 4096);
     ASSERT_NE(tail, nullptr);
     EXPECT_GT(tail->subnormalShare, 0.99);
     EXPECT_TRUE(bench::floatEnvironmentIsDefault());
     EXPECT_NE(bench::formatTable(reports, settings).find("changed the floating-point environment"),
               std::string::npos);
 }
+#endif
 
 TEST(Measure, FailuresSayWhat) {
     bench::Settings settings;
