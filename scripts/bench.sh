@@ -3,10 +3,10 @@
 # Debian peers (ZamDelay, LSP Slapback Delay Mono) and the floor kernels, each on white noise and
 # on the silent tail after an impulse, through each audio path, at block sizes 32, 512 and 4096.
 #
-#   scripts/bench.sh                  times everything (about 5 s)
+#   scripts/bench.sh                  times everything (a few seconds once built)
 #   scripts/bench.sh -r 31 -s 5       more and longer repetitions (options go to tavrenix-bench)
 #   scripts/bench.sh --instructions   instructions per sample under callgrind instead of times
-#                                     (stable on a noisy machine; about a minute)
+#                                     (stable on a noisy machine; about 15 s)
 #
 # Every plug-in gets its own parameters: Tavrenix and the floor kernels Feedback 0.99 (index 2),
 # ZamDelay Feedback 0.99 (index 7), the LSP delay its first tap switched on at 10 ms (indices 15
