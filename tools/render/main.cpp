@@ -161,7 +161,11 @@ int renderFile(const Options& o, bool pathGiven) {
                       seconds, static_cast<long long>(summary.frames), summary.sampleRate,
                       o.output.c_str(), peaks.c_str(),
                       seconds / std::max(summary.wallSeconds, 1e-6));
-        std::cout << line << "\n";
+        std::cout << line;
+        if (summary.nonFinite > 0) {
+            std::cout << "; " << summary.nonFinite << " samples are not finite (NaN or infinite)";
+        }
+        std::cout << "\n";
     }
     return 0;
 }

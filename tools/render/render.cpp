@@ -146,6 +146,7 @@ RenderSummary render(const vsthost::PluginInstance& plugin, tavrenix_tools::Soun
                 outBlock[i * out.size() + c] = v;
                 // NaN compares false and so never becomes the peak; the file keeps it as it is.
                 if (std::fabs(v) > peak) peak = std::fabs(v);
+                if (!std::isfinite(v)) ++summary.nonFinite;
             }
         }
         writer.write(outBlock.data(), static_cast<sf_count_t>(frames));

@@ -27,6 +27,7 @@ struct RenderSummary {
     int64_t frames = 0;
     int sampleRate = 0;
     std::vector<float> peaks;  // per output channel, absolute
+    int64_t nonFinite = 0;     // output samples that are NaN or infinite, all channels
     double wallSeconds = 0.0;
 };
 

@@ -34,6 +34,7 @@ namespace render_test {
 namespace fs = std::filesystem;
 
 inline const char* kTool = TAVRENIX_RENDER_PATH;
+inline const char* kDemoSignalTool = TAVRENIX_DEMO_SIGNAL_PATH;
 inline const char* kPlugin = TAVRENIX_PLUGIN_PATH;
 inline const char* kZamDelay = "/usr/lib/vst/ZamDelay-vst.so";
 
@@ -108,14 +109,15 @@ struct RunResult {
     std::string err;
 };
 
-// The renderer running with its standard output and error caught in files (not a terminal, so
+// A tool (the renderer unless told otherwise) running with its standard output and error caught in files (not a terminal, so
 // no progress bar) and nothing on its standard input.
 class ToolProcess {
 public:
-    ToolProcess(const std::vector<std::string>& args, const ScratchFolder& logs)
+    ToolProcess(const std::vector<std::string>& args, const ScratchFolder& logs,
+                const char* tool = kTool)
         : outPath_(logs.path().parent_path() / (logs.path().filename().string() + ".out")),
           errPath_(logs.path().parent_path() / (logs.path().filename().string() + ".err")) {
-        std::vector<std::string> all{kTool};
+        std::vector<std::string> all{tool};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& a : all) argv.push_back(a.data());
@@ -125,7 +127,7 @@ public:
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (posix_spawn(&pid_, kTool, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        if (posix_spawn(&pid_, tool, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
     ~ToolProcess() {
@@ -157,8 +159,9 @@ private:
     pid_t pid_ = -1;
 };
 
-inline RunResult runTool(const std::vector<std::string>& args, const ScratchFolder& folder) {
-    return ToolProcess(args, folder).wait();
+inline RunResult runTool(const std::vector<std::string>& args, const ScratchFolder& folder,
+                         const char* tool = kTool) {
+    return ToolProcess(args, folder, tool).wait();
 }
 
 // One sound file's format and samples, interleaved.

@@ -4,8 +4,9 @@
 
 #include <sys/stat.h>
 
-#include <csignal>
 #include <chrono>
+#include <csignal>
+#include <limits>
 #include <thread>
 
 #include "tools/render/tests/harness.h"
@@ -197,6 +198,24 @@ TEST(Summary, OneLineWithLengthPeaksAndSpeedUnlessQuiet) {
     const std::string rest = run.out.substr(peaks);
     EXPECT_EQ(std::count(rest.begin(), rest.end(), ','), 1) << run.out;
     EXPECT_NE(run.out.find("x real time"), std::string::npos) << run.out;
+}
+
+TEST(Summary, CountsSamplesThatAreNotFinite) {
+    ScratchFolder folder;
+    std::vector<float> input = testSignal(1000, 1);
+    input[10] = std::numeric_limits<float>::quiet_NaN();
+    input[20] = std::numeric_limits<float>::infinity();
+    input[30] = -std::numeric_limits<float>::infinity();
+    writeSound(folder / "in.wav", {input}, 44100);
+    // The probe's accumulating path adds its input to both outputs.
+    const RunResult run = runTool({folder / "in.wav", folder / "out.wav", "--plugin",
+                                   testPlugin("host_probe"), "--path", "accumulating"},
+                                  folder);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("; 6 samples are not finite (NaN or infinite)\n"), std::string::npos) << run.out;
+    const Sound out = readSound(folder / "out.wav");
+    EXPECT_TRUE(sameSamples(input, out.channel(0)));
+    EXPECT_TRUE(sameSamples(input, out.channel(1)));
 }
 
 TEST(Interruption, LeavesNeitherTheOutputNorItsTemporaryFile) {
