@@ -177,20 +177,26 @@ int main(int argc, char** argv) {
     CLI::App app{"Renders a sound file through a VST 1.x/2.x effect: reads IN at its own rate, feeds "
                  "the plug-in's inputs and writes all of its outputs to OUT at the same rate.",
                  kTool};
-    app.add_option("IN", o.input, "input sound file: anything libsndfile reads (WAV, FLAC, AIFF, Ogg...)");
+    app.add_option("IN", o.input, "input sound file: anything libsndfile reads (WAV, FLAC, AIFF, Ogg...)")
+        ->type_name("FILE");
     app.add_option("OUT", o.output,
-                   "output sound file; its format follows the extension (.wav: 32-bit float WAV)");
+                   "output sound file; its format follows the extension (.wav: 32-bit float WAV)")
+        ->type_name("FILE");
     app.add_option("--plugin", o.plugin,
-                   "the plug-in library (default: the tavrenix.so beside this tool)");
-    app.add_option("--program", o.program, "select program N (from 0) before the parameters");
+                   "the plug-in library (default: the tavrenix.so beside this tool)")
+        ->type_name("PATH");
+    app.add_option("--program", o.program, "select program N (from 0) before the parameters")
+        ->type_name("N");
     app.add_option("--param", o.parameters,
                    "set NAME=VALUE or INDEX=VALUE (normalised 0 to 1); repeatable, applied in order")
+        ->type_name("NAME=VALUE")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     CLI::Option* pathOption =
         app.add_option("--path", o.path, "audio call: replacing (default) or accumulating")
             ->check(CLI::IsMember({"replacing", "accumulating"}));
     app.add_option("--block-size", o.blockSize, "frames per audio call (default 512)")
+        ->type_name("N")
         ->check(CLI::Range(1, 1 << 20));
     app.add_option("--tail", o.tail, "seconds of silence rendered after the input, for echoes to ring out")
         ->check(CLI::Validator(
@@ -202,9 +208,11 @@ int main(int argc, char** argv) {
             "SECONDS"));
     app.add_option("--channel", o.channel,
                    "feed this input channel (from 1) to the plug-in instead of a mix of all")
-        ->check(CLI::PositiveNumber);
+        ->type_name("N")
+        ->check(CLI::Range(1, 1024));
     app.add_option("--format", o.format,
-                   "output format, overriding the extension: " + tavrenix_tools::outputFormatNames());
+                   "output format, overriding the extension: " + tavrenix_tools::outputFormatNames())
+        ->type_name("NAME");
     app.add_flag("--overwrite", o.overwrite, "replace OUT if it exists");
     app.add_flag("-q,--quiet", o.quiet, "no progress bar and no summary");
     app.add_flag("--list", o.list,
