@@ -253,13 +253,14 @@ private:
             create(s);
             return;
         }
+        if (op == kClose) {
+            s.instance.reset();
+            return;
+        }
         // Every other call needs an instance; a host that closed one makes a new one first.
         if (!s.instance) create(s);
         if (!s.instance) return;
         switch (op) {
-            case kClose:
-                s.instance.reset();
-                break;
             case kDispatch:
                 dispatch(s);
                 break;
@@ -323,7 +324,7 @@ private:
     }
 
     void dispatch(Slot& s) {
-        int32_t opcode = in_.smallInt();
+        const int32_t opcode = in_.smallInt();
         const int32_t index = in_.smallInt();
         const intptr_t value = in_.wideInt();
         const float opt = in_.value();
