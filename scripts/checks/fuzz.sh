@@ -7,9 +7,11 @@
 #
 # A longer local run is the same command with more time, e.g.
 #   FUZZ_SECONDS=3600 bash scripts/checks/fuzz.sh
-# New inputs it finds stay in build/fuzz/found; FUZZ_MERGE=1 merges those that add coverage into
-# fuzz/corpus, to be committed.
+# New inputs it finds stay in build/fuzz/found; FUZZ_MERGE=1 then adds to fuzz/corpus the fewest of
+# them that reach every edge the corpus does not yet reach, to be committed.
 source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
+
+require_packages clang libclang-rt-14-dev
 
 SECONDS_TO_RUN=${FUZZ_SECONDS:-120}
 echo "fuzz: building the fuzz target (clang, address and undefined-behaviour sanitizers)"
@@ -62,6 +64,6 @@ grep -E "^UNCOVERED$plugin_funcs" "$LOG.coverage" | sed -E 's/^UNCOVERED_FUNC: h
 
 if [ "${FUZZ_MERGE:-0}" = 1 ]; then
     before=$seeds
-    "$FUZZER" -merge=1 fuzz/corpus "$FOUND" >"$LOG.merge" 2>&1
+    "$FUZZER" -set_cover_merge=1 -use_counters=0 fuzz/corpus "$FOUND" >"$LOG.merge" 2>&1
     echo "fuzz: merged into fuzz/corpus: $before -> $(find fuzz/corpus -type f | wc -l) inputs"
 fi
