@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "vst/floating_point.h"
+
 namespace {
 
 // The host reaches the instance only through the record's object field; user, resvd1 and
@@ -20,10 +22,12 @@ intptr_t dispatchEntry(AEffect* effect, int32_t opcode, int32_t index, intptr_t 
 }
 
 void processEntry(AEffect* effect, float** inputs, float** outputs, int32_t sampleFrames) {
+    const DesignedFloatingPoint modes;
     instanceOf(effect)->process(inputs, outputs, sampleFrames);
 }
 
 void processReplacingEntry(AEffect* effect, float** inputs, float** outputs, int32_t sampleFrames) {
+    const DesignedFloatingPoint modes;
     instanceOf(effect)->processReplacing(inputs, outputs, sampleFrames);
 }
 

@@ -1,9 +1,13 @@
 // Both audio paths as a host calls them: echoes, pan, accumulate and replace, block sizes, the
 // ends of the ring, switching off.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
 
 #include "abi/abi_fixture.h"
 
@@ -26,8 +30,8 @@ TEST_F(Abi, AccumulatingImpulseResponse) {
     b.input[0] = 1.0f;
     runAll(*fx, Path::Accumulating, b);
     // Each echo sums to a quarter of the one before, spread over one more sample.
-    const float expected[18] = {1.0f, 0, 0, 0, 0, 0, 0.17f, 0.33f, 0, 0, 0, 0,
-                                0.01445f, 0.0561f, 0.05445f, 0, 0, 0};
+    const float expected[18] = {1.0f, 0, 0, 0,        0,       0,        0.17f, 0.33f, 0,
+                                0,    0, 0, 0.01445f, 0.0561f, 0.05445f, 0,     0,     0};
     for (std::size_t k = 0; k < 18; ++k) {
         EXPECT_NEAR(b.left[k], expected[k], 1e-6) << "sample " << k;
         EXPECT_EQ(b.right[k], b.left[k]) << "sample " << k;
@@ -53,8 +57,8 @@ TEST_F(Abi, PanLaw) {
         float pan, left, right;
     };
     const Case cases[] = {
-        {0.0f, 1.0f, 0.0f}, {0.25f, 1.0f, 0.5f}, {0.5f, 1.0f, 1.0f},
-        {0.75f, 0.5f, 1.0f}, {1.0f, 0.0f, 1.0f}, {1.5f, -1.0f, 1.0f},
+        {0.0f, 1.0f, 0.0f},  {0.25f, 1.0f, 0.5f}, {0.5f, 1.0f, 1.0f},
+        {0.75f, 0.5f, 1.0f}, {1.0f, 0.0f, 1.0f},  {1.5f, -1.0f, 1.0f},
     };
     for (const Case& c : cases) {
         auto e = newInstance();
@@ -284,6 +288,48 @@ TEST_F(Abi, PathsShareTheLine) {
     EXPECT_NEAR(second.left[2], 0.5 * 0.25 * 0.34, 1e-6);
     EXPECT_NEAR(second.left[3], 0.5 * 0.25 * 0.66, 1e-6);
 }
+
+#if defined(__SSE2__) || defined(_M_X64)
+// Many hosts run audio with flush-to-zero and denormals-are-zero on. The echoes of a long tail
+// decay into subnormal values; they must come out the same, and the host keeps its own modes.
+TEST(AbiAudio, HostFlushToZeroChangesNothing) {
+    constexpr unsigned kFlushModes = 0x8040;  // flush-to-zero and denormals-are-zero
+    constexpr unsigned kControlBits = ~0x3Fu;  // the low six bits are sticky exception flags
+    const auto tail = [](Path path) {
+        auto e = newInstance();
+        Buffers b(4 * 44100);
+        if (!e) return b;
+        e->setParameter(2, 0.99f);
+        b.input[0] = 1.0f;
+        for (std::size_t at = 0; at < b.input.size(); at += 512) {
+            run(*e, path, b, at,
+                static_cast<int32_t>(std::min<std::size_t>(512, b.input.size() - at)));
+        }
+        return b;
+    };
+    const unsigned hostModes = _mm_getcsr();
+    for (Path path : kPaths) {
+        SCOPED_TRACE(pathName(path));
+        const Buffers designed = tail(path);
+        const bool subnormal = std::any_of(designed.left.begin(), designed.left.end(), [](float s) {
+            return s != 0.0f && std::fabs(s) < std::numeric_limits<float>::min();
+        });
+        _mm_setcsr(hostModes | kFlushModes);
+        const Buffers flushing = tail(path);
+        const unsigned after = _mm_getcsr();
+        _mm_setcsr(hostModes);
+        EXPECT_EQ(after & kControlBits, (hostModes | kFlushModes) & kControlBits);
+        EXPECT_EQ(std::memcmp(flushing.left.data(), designed.left.data(), designed.left.size() * 4),
+                  0);
+        EXPECT_EQ(
+            std::memcmp(flushing.right.data(), designed.right.data(), designed.right.size() * 4),
+            0);
+        if (path == Path::Accumulating) {
+            EXPECT_TRUE(subnormal) << "the tail never got subnormal";
+        }
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace abitest
