@@ -24,9 +24,13 @@ for test in build/ci/tests/abi_tests build/ci/tests/robustness/robustness_tests;
     start=$(date +%s)
     # Fair scheduling lets the audio threads and the host thread take turns as on a real machine;
     # valgrind runs one thread at a time.
+    # valgrind's CPU keeps no flush-to-zero or denormals-are-zero bit in MXCSR (it reads back
+    # 0x1f80 whatever was set), so the tests of what the plug-in does under a host's flush modes
+    # cannot run here; the other builds run them.
     if valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
         --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect \
-        --fair-sched=yes --log-file="$log" "$test" >"$log.out" 2>&1; then
+        --fair-sched=yes --log-file="$log" "$test" --gtest_filter='-*FlushToZero*' \
+        >"$log.out" 2>&1; then
         result=passed
     else
         result=FAILED
