@@ -33,12 +33,26 @@ void SweepDelay::process(float** inputs, float** outputs, int32_t sampleFrames) 
     float* const line = delayBuffer;
     SweepMotion m = motion;
     int32_t w = writeIndex;
+    // PAN is read on every sample, but its gains are worked out again only when its bits change:
+    // hosts move it rarely, if ever, within a block.
+    float pan = fPan.get();
+    // The same for the delay position: most samples find sweepPos as the last sweep update left
+    // it, and the Sin and Triangle update it only on every second sample.
+    float position = sweepPos.get();
+    double back = kSamplesPerPosition * position;
+    double gainLeft = leftGain(pan);
+    double gainRight = rightGain(pan);
     for (int32_t k = 0; k < sampleFrames; ++k) {
         const float x = in[k];  // read before anything is added, for a host working in place
         advanceSweep<SweepVariant::Interpolating>(m);
         w = nextWriteSlot(w, kRing);
 
-        const double r = wrapReadPosition(w - kSamplesPerPosition * sweepPos.get(), kRing);
+        const float positionNow = sweepPos.get();
+        if (TAVRENIX_UNLIKELY(bitsOf(positionNow) != bitsOf(position))) {
+            position = positionNow;
+            back = kSamplesPerPosition * position;
+        }
+        const double r = wrapReadPosition(w - back, kRing);
         const int32_t n = static_cast<int32_t>(r);
         const double f = r - n;
         const int32_t b = n + 1 > kRing - 1 ? 0 : n + 1;
@@ -47,9 +61,14 @@ void SweepDelay::process(float** inputs, float** outputs, int32_t sampleFrames) 
 
         line[w] = feedbackWrite(x, fFeedback.get(), delayed);
         const double y = mix(x, fEffect.get(), delayed);
-        const double pan = fPan.get();
-        left[k] = static_cast<float>(left[k] + leftGain(pan) * y);
-        right[k] = static_cast<float>(right[k] + rightGain(pan) * y);
+        const float panNow = fPan.get();
+        if (TAVRENIX_UNLIKELY(bitsOf(panNow) != bitsOf(pan))) {
+            pan = panNow;
+            gainLeft = leftGain(pan);
+            gainRight = rightGain(pan);
+        }
+        left[k] = static_cast<float>(left[k] + gainLeft * y);
+        right[k] = static_cast<float>(right[k] + gainRight * y);
     }
     motion = m;
     writeIndex = w;

@@ -3,6 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+
+// A branch that hosts take only when they change a parameter: the compiler keeps the common path
+// straight.
+#if defined(__GNUC__)
+#define TAVRENIX_UNLIKELY(condition) __builtin_expect(!!(condition), 0)
+#else
+#define TAVRENIX_UNLIKELY(condition) (condition)
+#endif
 
 // Both paths read the line 333 samples behind the write slot per unit of delay position, so the
 // positions 0.01 to 0.4 that parameter values 0 to 1 give are 3.33 to 133.2 samples.
@@ -23,8 +32,15 @@ inline float holdWithinReach(float position) {
 }
 
 // Rare positions outside [0, ring): a negative delay position, or a rounding that lands exactly
-// on the ring's length. Kept out of line so that the common path stays one compare.
-double foldIntoRing(double position, int32_t ring);
+// on the ring's length. Inline although rare: a call inside the sample loop would make the
+// compiler save and restore every register it keeps there around it.
+inline double foldIntoRing(double position, int32_t ring) {
+    if (position >= ring && position < 2.0 * ring) return position - ring;
+    if (position < 0.0 && position >= -static_cast<double>(ring)) return position + ring;
+    // Not a number, or farther than the sweep's reach allows: read the oldest slot rather than
+    // leave the ring.
+    return 0.0;
+}
 
 // A read position behind the write slot, brought into [0, ring). For delays within the ring, as
 // every parameter value from 0 to 1 gives, this is the single wrap of the position below 0.
@@ -53,4 +69,13 @@ inline int32_t wrapReadSlot(int32_t slot, int32_t ring) {
     if (slot < 0) return slot + ring;
     if (slot >= ring) return slot - ring;  // a negative delay: only inverted sweep bounds give it
     return slot;
+}
+
+// The bits of a float field's value. The paths compare them to tell whether a field still holds
+// what it held at the last sample: a comparison of values would miss a change from 0 to -0 and
+// see a change in every NaN.
+inline uint32_t bitsOf(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
 }
