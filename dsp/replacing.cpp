@@ -17,6 +17,15 @@ inline int32_t delaySamples(float position) {
     return static_cast<int32_t>(static_cast<double>(kSamplesPerPositionF) * position);
 }
 
+// How far back the read slot lies, as a distance in [0, ring): a negative delay (only inverted
+// sweep bounds give one) reads the same slot as that delay plus one ring, so that the read needs
+// only the wrap below 0. The sweep's reach keeps every delay within one ring either way.
+inline int32_t readDistance(float position) {
+    const int32_t delay = delaySamples(position);
+    assert(delay > -kRing && delay < kRing);
+    return delay < 0 ? delay + kRing : delay;
+}
+
 }  // namespace
 
 void SweepDelay::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
@@ -27,12 +36,21 @@ void SweepDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
     float* const line = delayBuffer;
     SweepMotion m = motion;
     int32_t w = writeIndex;
+    // sweepPos is read on every sample, but the conversion to whole samples runs again only when
+    // its bits change: at most on every second sample, while the sweep moves.
+    float position = sweepPos.get();
+    int32_t back = readDistance(position);
     for (int32_t k = 0; k < sampleFrames; ++k) {
         const float x = in[k];  // read before the sample is written, for a host working in place
         advanceSweep<SweepVariant::Plain>(m);
         w = nextWriteSlot(w, kRing);
 
-        const int32_t r = wrapReadSlot(w - delaySamples(sweepPos.get()), kRing);
+        const float positionNow = sweepPos.get();
+        if (TAVRENIX_UNLIKELY(bitsOf(positionNow) != bitsOf(position))) {
+            position = positionNow;
+            back = readDistance(position);
+        }
+        const int32_t r = wrapReadSlot(w - back, kRing);
         assert(r >= 0 && r < kRing && w >= 0 && w < kRing);
         const float delayed = line[r];
 
