@@ -47,6 +47,15 @@ inline double tableShape(double p) {
     }
 }
 
+// The value a field holds now, given the value this thread last stored there or found there.
+// The field is loaded on every call, so a host's change takes effect at once; the register copy
+// is returned only when it has the very same bits, which makes the two indistinguishable.
+inline float current(const Relaxed<float>& field, float seen) {
+    const float stored = field.get();
+    if (TAVRENIX_UNLIKELY(bitsOf(stored) != bitsOf(seen))) return stored;
+    return seen;
+}
+
 }  // namespace sweep
 
 template <SweepVariant variant>
@@ -64,23 +73,26 @@ TAVRENIX_ALWAYS_INLINE void SweepDelay::advanceSweep(SweepMotion& m) {
     if (mode == kSweepTriangle) {
         // Both tests look at the position before this step, and the second wins when the bounds
         // meet or cross. Between the bounds the step keeps the size it took at the last turn.
-        const float pos = sweepPos.get();
+        const float pos = sweep::current(sweepPos, m.positionSeen);
         if (pos <= sweepMin.get()) m.triangleStep = triangleRate.get();
         if (pos >= sweepMax.get()) m.triangleStep = -triangleRate.get();
         // Between inverted bounds (Range below 0) the Triangle never turns; it is held where the
         // delay line still reaches.
-        sweepPos.set(
-            holdWithinReach(static_cast<float>(static_cast<double>(pos) + m.triangleStep)));
+        m.positionSeen =
+            holdWithinReach(static_cast<float>(static_cast<double>(pos) + m.triangleStep));
+        sweepPos.set(m.positionSeen);
     } else {
-        const float table = tablePos.get();
+        const float table = sweep::current(tablePos, m.tableSeen);
         if (table <= sweep::kLowerTurn) m.sineStep = sineRate.get();
         if (table >= sweep::kUpperTurn<variant>) m.sineStep = -sineRate.get();
         const double p = static_cast<double>(table) + m.sineStep;
-        tablePos.set(static_cast<float>(p));
+        m.tableSeen = static_cast<float>(p);
+        tablePos.set(m.tableSeen);
         const double low = sweepMin.get();
         const double span = static_cast<double>(sweepMax.get()) - low;
         // The Sin never adds to sweepPos: the position follows from the table afresh.
-        sweepPos.set(static_cast<float>(low + span * sweep::tableShape<variant>(p)));
+        m.positionSeen = static_cast<float>(low + span * sweep::tableShape<variant>(p));
+        sweepPos.set(m.positionSeen);
     }
     m.sweepCountdown = sweep::kCountdownAfterUpdate;
 }

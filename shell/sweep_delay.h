@@ -19,6 +19,11 @@ struct SweepMotion {
     int32_t sweepCountdown = 0;  // samples until the next sweep update
     float triangleStep = 0.0f;   // signed step a Triangle update adds to sweepPos
     float sineStep = 0.0f;       // signed step a Sin update adds to tablePos
+    // What the generator last stored into tablePos and sweepPos (or last found there). While a
+    // field still holds these bits, the copy in a register stands for it, so that an update does
+    // not wait for the previous update's store to come back from memory.
+    float tableSeen = 0.0f;
+    float positionSeen = 0.0f;
 };
 
 #if defined(__GNUC__)
