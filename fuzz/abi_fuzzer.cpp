@@ -1,11 +1,14 @@
 // Drives the built plug-in through its binary interface as an unruly host would: the input bytes
 // become a sequence of calls on one or two instances (create, close, any dispatcher opcode with
 // any index and value, any parameter index and float bit pattern, any program number, program
-// names of any length, both audio paths with any block length, in place or not, on input that may
-// hold NaN or huge values). After every call it checks what must always hold:
+// names of any length, both audio paths with any block length, in place or not, under any of the
+// host's arithmetic modes, on input that may hold NaN or huge values). After every call it checks
+// what must always hold:
 //   - a text buffer of kTextCapacity bytes is never written outside, and what is written into it
 //     is terminated inside it (guard bytes on both sides);
 //   - the current program is always one of the bank's;
+//   - an audio call hands the host back the arithmetic modes (flush-to-zero, denormals-are-zero,
+//     rounding) it was made with;
 //   - while every parameter value sent to an instance was finite and within 0 to 1 and every
 //     input sample it was given was finite with |x| <= 1, every output sample is finite and every
 //     parameter reads back finite within 0 to 1.
@@ -27,6 +30,10 @@
 #include <vector>
 
 #include "host/vst_host.h"
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace {
 
@@ -221,6 +228,45 @@ TAVRENIX_NO_COVERAGE void fillSignal(Reader& in, float* p, int32_t n) {
 }
 
 // Zero bytes, which mutations insert in runs, select the cheapest call rather than a new instance.
+// Many hosts run their audio threads with flush-to-zero and denormals-are-zero on, some with
+// another rounding mode: the audio calls are made with the modes a byte picks, and must hand
+// them back as they found them.
+class HostModes {
+public:
+#if defined(__SSE2__)
+    explicit HostModes(unsigned pick)
+        : modes_(((pick & 1) ? kFlushToZero : 0u) | ((pick & 2) ? kDenormalsAreZero : 0u) |
+                 (((pick >> 2) & 3u) << kRoundingShift)) {}
+
+    void enter() {
+        harness_ = _mm_getcsr();
+        _mm_setcsr((harness_ & ~kModeBits) | modes_);
+    }
+
+    void leave() {
+        const unsigned after = _mm_getcsr();
+        _mm_setcsr(harness_);
+        // The low six bits are sticky exception flags, which any arithmetic may raise.
+        if ((after & ~kStickyFlags) != (((harness_ & ~kModeBits) | modes_) & ~kStickyFlags)) {
+            fail("an audio call did not hand the host its arithmetic modes back");
+        }
+    }
+
+private:
+    static constexpr unsigned kFlushToZero = 0x8000;
+    static constexpr unsigned kDenormalsAreZero = 0x0040;
+    static constexpr unsigned kRoundingShift = 13;
+    static constexpr unsigned kModeBits = kFlushToZero | kDenormalsAreZero | (3u << kRoundingShift);
+    static constexpr unsigned kStickyFlags = 0x3F;
+    unsigned modes_;
+    unsigned harness_ = 0;
+#else
+    explicit HostModes(unsigned) {}
+    void enter() {}
+    void leave() {}
+#endif
+};
+
 enum Op : uint8_t {
     kGetParameter,  // slot, index
     kSetParameter,  // slot, index, value
@@ -229,7 +275,7 @@ enum Op : uint8_t {
     kRenameProgram, // slot, length (2 bytes), that many name bytes
     kReadText,      // slot, which request, index
     kReadAllTexts,  // slot
-    kProcess,       // slot, path, length (2 bytes), aliasing, output and input signals
+    kProcess,       // slot, path, length (2 bytes), aliasing and modes, output and input signals
     kCreate,        // slot
     kClose,         // slot
     kOpCount,
@@ -375,7 +421,10 @@ private:
         const bool replacing = in_.byte() & 1;
         const int32_t frames =
             static_cast<int32_t>(in_.raw<uint16_t>() % (kMaxBlock - kMinBlock + 1)) + kMinBlock;
-        const uint8_t aliasing = in_.byte() % 5;
+        // One byte: the buffers' aliasing (modulo 5) and, above that, the host's arithmetic modes.
+        const uint8_t layout = in_.byte();
+        const uint8_t aliasing = layout % 5;
+        HostModes modes(layout / 5);
         if (samples_ + std::max(frames, 0) > kMaxSamplesPerInput) return;
         samples_ += std::max(frames, 0);
 
@@ -406,11 +455,13 @@ private:
 
         float* ins[] = {input};
         float* outs[] = {left, right};
+        modes.enter();
         if (replacing) {
             s.instance->processReplacing(ins, outs, frames);
         } else {
             s.instance->process(ins, outs, frames);
         }
+        modes.leave();
 
         if (s.clean && outputsModest && !(allFinite(left, count) && allFinite(right, count))) {
             fail("an output sample is not finite although every parameter and input was");

@@ -80,6 +80,11 @@ seeds = {
     # Program numbers and names of every awkward length.
     "programs": create() + b"".join(set_program(p) + rename(bytes([65 + p % 26]) * n) + read_text(3, 0)
                                     for p, n in zip((0, 15, 16, -1, 2**31 - 1, 7, 9), (0, 23, 24, 63, 64, 65, 300))),
+    # Audio calls under every combination of the host's flush and rounding modes (the layout byte
+    # is the aliasing plus 5 x the modes), on a tail that decays into subnormal values.
+    "host_modes": create() + set_param(2, 0.5) + b"".join(
+        process(m % 2, 300, aliasing=m % 5 + 5 * m, inp=signal(CONSTANT, 255) if m == 0 else signal(SILENCE))
+        for m in range(16)),
     # Long enough in each sweep mode, at the fastest sweep and the widest range, to turn at both ends.
     "sweep_turns": create() + set_param(3, 0.0) + set_param(4, 1.0) + set_param(0, 1.0) + set_param(2, 1.0)
     + set_param(5, 0.5) + b"".join(process(ACCUMULATING, 4000) for _ in range(4))
