@@ -74,41 +74,41 @@ std::string baseName(const std::string& path) {
 
 struct Loaded {
     std::shared_ptr<vsthost::PluginLibrary> library;
-    std::size_t report;  // index of the plug-in's report, which holds its spec
+    std::size_t report;  // index of the plug-in's report, which holds its choice
 };
 
 // What the plug-in's record says, checked before any audio is sent.
-bool inspect(const std::shared_ptr<vsthost::PluginLibrary>& library, const PluginSpec& spec,
+bool inspect(const std::shared_ptr<vsthost::PluginLibrary>& library, const PluginChoice& choice,
              const Settings& settings, PluginReport& report, std::string& error) {
-    std::unique_ptr<Session> session = Session::start(library, spec.parameters, settings.sampleRate,
-                                                      settings.blockSizes.front(), error);
+    std::unique_ptr<Session> session = Session::start(
+        library, choice.parameters, settings.sampleRate, settings.blockSizes.front(), error);
     if (!session) return false;
     const vsthost::PluginInstance& instance = session->instance();
     report.inputs = instance.numInputs();
     report.outputs = instance.numOutputs();
     if (report.inputs < 0 || report.inputs > kMaxChannels || report.outputs < 1 ||
         report.outputs > kMaxChannels) {
-        error = "plug-in " + spec.path + " reports " + std::to_string(report.inputs) +
+        error = "plug-in " + choice.path + " reports " + std::to_string(report.inputs) +
                 " inputs and " + std::to_string(report.outputs) + " outputs; can measure 0 to " +
                 std::to_string(kMaxChannels) + " inputs and 1 to " + std::to_string(kMaxChannels) +
                 " outputs";
         return false;
     }
-    for (const auto& parameter : spec.parameters) {
+    for (const auto& parameter : choice.parameters) {
         if (parameter.first >= instance.numParams()) {
-            error = "plug-in " + spec.path + " has " + std::to_string(instance.numParams()) +
+            error = "plug-in " + choice.path + " has " + std::to_string(instance.numParams()) +
                     " parameters; there is no parameter " + std::to_string(parameter.first);
             return false;
         }
     }
     if (instance.effect()->process == nullptr) {
-        error = "plug-in " + spec.path + " has no accumulating process entry";
+        error = "plug-in " + choice.path + " has no accumulating process entry";
         return false;
     }
     report.canReplace = instance.canReplace() && instance.effect()->processReplacing != nullptr;
     report.name = effectText(instance, effGetEffectName);
     if (report.name.empty()) report.name = effectText(instance, effGetProductString);
-    if (report.name.empty()) report.name = baseName(spec.path);
+    if (report.name.empty()) report.name = baseName(choice.path);
     return true;
 }
 
@@ -157,9 +157,9 @@ std::string layOut(const std::vector<std::vector<std::string>>& rows) {
     return text;
 }
 
-std::string specText(const PluginSpec& spec) {
+std::string choiceText(const PluginChoice& choice) {
     std::string text;
-    for (const auto& [index, value] : spec.parameters) {
+    for (const auto& [index, value] : choice.parameters) {
         char item[64];
         std::snprintf(item, sizeof item, "%s%d=%g", text.empty() ? "" : ",", index,
                       static_cast<double>(value));
@@ -204,20 +204,20 @@ void countInstructionsOf(Session& session, AudioPath path, int64_t frames,
 
 }  // namespace
 
-bool parsePluginSpec(const std::string& text, PluginSpec& spec, std::string& error) {
-    spec = PluginSpec{};
+bool parsePluginChoice(const std::string& text, PluginChoice& choice, std::string& error) {
+    choice = PluginChoice{};
     const std::size_t at = text.find_last_of('@');
     if (at == std::string::npos || isFile(text)) {
-        spec.path = text;
-        if (spec.path.empty()) {
+        choice.path = text;
+        if (choice.path.empty()) {
             error = "empty plug-in path";
             return false;
         }
         return true;
     }
-    spec.path = text.substr(0, at);
-    if (spec.path.empty()) {
-        error = "plug-in spec '" + text + "' has no path before '@'";
+    choice.path = text.substr(0, at);
+    if (choice.path.empty()) {
+        error = "plug-in argument '" + text + "' has no path before '@'";
         return false;
     }
     std::stringstream list(text.substr(at + 1));
@@ -229,15 +229,15 @@ bool parsePluginSpec(const std::string& text, PluginSpec& spec, std::string& err
         float value = 0.0f;
         if (eq == std::string::npos || !parseIndex(item.substr(0, eq), index) ||
             !parseValue(item.substr(eq + 1), value)) {
-            error = "plug-in spec '" + text + "': '" + item +
+            error = "plug-in argument '" + text + "': '" + item +
                     "' is not INDEX=VALUE (a parameter number and a finite value)";
             return false;
         }
-        spec.parameters.emplace_back(index, value);
+        choice.parameters.emplace_back(index, value);
         any = true;
     }
     if (!any) {
-        error = "plug-in spec '" + text + "' has no INDEX=VALUE after '@'";
+        error = "plug-in argument '" + text + "' has no INDEX=VALUE after '@'";
         return false;
     }
     return true;
@@ -268,11 +268,11 @@ const Cell* PluginReport::find(AudioPath path, Signal signal, int32_t blockSize)
     return nullptr;
 }
 
-bool measure(const std::vector<PluginSpec>& specs, const Settings& settings,
+bool measure(const std::vector<PluginChoice>& choices, const Settings& settings,
              std::vector<PluginReport>& reports, std::string& error,
              void (*progress)(const std::string& line)) {
     reports.clear();
-    if (specs.empty() || settings.blockSizes.empty() || settings.repetitions < 1 ||
+    if (choices.empty() || settings.blockSizes.empty() || settings.repetitions < 1 ||
         !(settings.seconds > 0.0) || !(settings.sampleRate > 0.0f) || !(settings.tailLead >= 0.0)) {
         error = "nothing to measure: give plug-ins, block sizes, repetitions and a duration";
         return false;
@@ -284,15 +284,15 @@ bool measure(const std::vector<PluginSpec>& specs, const Settings& settings,
         return false;
     }
     std::vector<Loaded> loaded;
-    for (const PluginSpec& spec : specs) {
+    for (const PluginChoice& choice : choices) {
         resetFloatEnvironment();
-        auto library = vsthost::PluginLibrary::open(spec.path, error);
+        auto library = vsthost::PluginLibrary::open(choice.path, error);
         PluginReport report;
         report.changedEnvironmentOnLoad = !floatEnvironmentIsDefault();
         resetFloatEnvironment();
         if (!library) return false;
-        report.spec = spec;
-        if (!inspect(library, spec, settings, report, error)) return false;
+        report.choice = choice;
+        if (!inspect(library, choice, settings, report, error)) return false;
         reports.push_back(report);
         loaded.push_back(Loaded{library, reports.size() - 1});
     }
@@ -323,7 +323,7 @@ bool measure(const std::vector<PluginSpec>& specs, const Settings& settings,
                     if (path == AudioPath::Replacing && !reports[plugin.report].canReplace)
                         continue;
                     auto session =
-                        Session::start(plugin.library, reports[plugin.report].spec.parameters,
+                        Session::start(plugin.library, reports[plugin.report].choice.parameters,
                                        settings.sampleRate, block, error);
                     if (!session) return false;
                     if (signal == Signal::Noise) session->feedNoise(random);
@@ -425,10 +425,10 @@ std::string formatTable(const std::vector<PluginReport>& reports, const Settings
     out << "\n";
     for (std::size_t i = 0; i < reports.size(); ++i) {
         const PluginReport& r = reports[i];
-        out << "  [" << i + 1 << "] " << r.name << ": " << r.spec.path << ", " << r.inputs
+        out << "  [" << i + 1 << "] " << r.name << ": " << r.choice.path << ", " << r.inputs
             << " in / " << r.outputs << " out, "
             << (r.canReplace ? "both paths" : "accumulating only") << ", parameters "
-            << specText(r.spec) << "\n";
+            << choiceText(r.choice) << "\n";
         if (r.changedEnvironmentOnLoad || r.changedEnvironmentInCalls) {
             out << "      changed the floating-point environment (flush-to-zero, "
                    "denormals-are-zero "

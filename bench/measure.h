@@ -17,14 +17,14 @@ namespace bench {
 // A plug-in to measure and the parameter values to give it before any audio: "PATH" or
 // "PATH@INDEX=VALUE,INDEX=VALUE...". The values apply to the noise and to the tail alike, so that
 // the tail-to-noise ratio compares the same settings and shows only what the signal costs.
-struct PluginSpec {
+struct PluginChoice {
     std::string path;
     std::vector<std::pair<int32_t, float>> parameters;
 };
 
-// Reads a spec; on failure returns false and says in error what was wrong. A path that names an
-// existing file is taken whole, even when it holds an '@'.
-bool parsePluginSpec(const std::string& text, PluginSpec& spec, std::string& error);
+// Reads a plug-in argument; on failure returns false and says in error what was wrong. A path
+// that names an existing file is taken whole, even when it holds an '@'.
+bool parsePluginChoice(const std::string& text, PluginChoice& choice, std::string& error);
 
 enum class Signal { Noise, Tail };
 
@@ -85,7 +85,7 @@ struct PluginReport;
 double flatness(const PluginReport& report, AudioPath path, const std::vector<int32_t>& blocks);
 
 struct PluginReport {
-    PluginSpec spec;
+    PluginChoice choice;
     std::string name;  // the effect's own name, or the file's name when it gives none
     int32_t inputs = 0;
     int32_t outputs = 0;
@@ -103,7 +103,7 @@ struct PluginReport {
 // Loads every plug-in, checks that it can be measured and times all of them. Prints a line per
 // round of repetitions to progress (if not null) as it goes. On failure returns false and says why
 // in error.
-bool measure(const std::vector<PluginSpec>& specs, const Settings& settings,
+bool measure(const std::vector<PluginChoice>& choices, const Settings& settings,
              std::vector<PluginReport>& reports, std::string& error,
              void (*progress)(const std::string& line) = nullptr);
 

@@ -83,26 +83,26 @@ int main(int argc, char** argv) {
     }
     settings.blockSizes = blocks;
 
-    std::vector<bench::PluginSpec> specs;
+    std::vector<bench::PluginChoice> choices;
     for (const std::string& text : plugins) {
-        bench::PluginSpec spec;
+        bench::PluginChoice choice;
         std::string error;
-        if (!bench::parsePluginSpec(text, spec, error)) return fail(error);
-        specs.push_back(spec);
+        if (!bench::parsePluginChoice(text, choice, error)) return fail(error);
+        choices.push_back(choice);
     }
 
     std::string error;
     if (info) {
-        for (const bench::PluginSpec& spec : specs) {
+        for (const bench::PluginChoice& choice : choices) {
             std::string text;
-            if (!bench::describePlugin(spec.path, text, error)) return fail(error);
+            if (!bench::describePlugin(choice.path, text, error)) return fail(error);
             std::cout << text;
         }
         return 0;
     }
 
     std::vector<bench::PluginReport> reports;
-    if (!bench::measure(specs, settings, reports, error, quiet ? nullptr : printProgress)) {
+    if (!bench::measure(choices, settings, reports, error, quiet ? nullptr : printProgress)) {
         return fail(error);
     }
     if (settings.countInstructions) {

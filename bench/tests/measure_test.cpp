@@ -1,4 +1,4 @@
-// tavrenix-bench's pieces: reading plug-in specs, the statistics, the table, and one real run.
+// tavrenix-bench's pieces: reading plug-in arguments, the statistics, the table, and one real run.
 #include "bench/measure.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(PluginSpec, Reading) {
+TEST(PluginChoice, Reading) {
     struct Case {
         const char* text;
         bool ok;
@@ -36,12 +36,12 @@ TEST(PluginSpec, Reading) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        bench::PluginSpec spec;
+        bench::PluginChoice choice;
         std::string error;
-        ASSERT_EQ(bench::parsePluginSpec(c.text, spec, error), c.ok) << error;
+        ASSERT_EQ(bench::parsePluginChoice(c.text, choice, error), c.ok) << error;
         if (c.ok) {
-            EXPECT_EQ(spec.path, c.path);
-            EXPECT_EQ(spec.parameters, c.parameters);
+            EXPECT_EQ(choice.path, c.path);
+            EXPECT_EQ(choice.parameters, c.parameters);
         } else {
             EXPECT_FALSE(error.empty());
             EXPECT_EQ(error.find('\n'), std::string::npos);
@@ -137,10 +137,10 @@ TEST(Measure, TavrenixBesideItself) {
     settings.blockSizes = {32, 4096};
     settings.seconds = 0.01;
     settings.repetitions = 3;
-    bench::PluginSpec spec{TAVRENIX_PLUGIN_PATH, {{2, 0.99f}}};
+    bench::PluginChoice choice{TAVRENIX_PLUGIN_PATH, {{2, 0.99f}}};
     std::vector<bench::PluginReport> reports;
     std::string error;
-    ASSERT_TRUE(bench::measure({spec, spec}, settings, reports, error)) << error;
+    ASSERT_TRUE(bench::measure({choice, choice}, settings, reports, error)) << error;
     ASSERT_EQ(reports.size(), 2u);
     for (const bench::PluginReport& r : reports) {
         EXPECT_EQ(r.inputs, 1);
