@@ -2,11 +2,14 @@
 
 #include <cmath>
 
+#include "vst/floating_point.h"
+
 namespace {
 
 constexpr double kAngleStep = 0.0122718;  // radians per entry
 
 CosTableArray buildCosTable() {
+    const DesignedFloatingPoint modes;  // whatever the thread that loads the library has set
     CosTableArray table{};
     for (int32_t i = 0; i < kCosTableSize; ++i) {
         table[static_cast<std::size_t>(i)] = cosTableEntry(i);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "vst/floating_point.h"
+
 namespace {
 
 constexpr int32_t kUniqueId = fourCharCode('T', 'V', 'R', 'X');
@@ -24,6 +26,7 @@ constexpr int32_t kFirstSweepCountdown = 100;
 }  // namespace
 
 AEffect* SweepDelay::create(audioMasterCallback audioMaster) {
+    const DesignedFloatingPoint modes;  // program 0's settings are worked out here
     if (audioMaster == nullptr) {
         return nullptr;
     }

@@ -1,7 +1,5 @@
 #include "vst/audioeffect.h"
 
-#include <cstring>
-
 #include "vst/floating_point.h"
 
 namespace {
@@ -12,6 +10,7 @@ AudioEffect* instanceOf(AEffect* effect) { return static_cast<AudioEffect*>(effe
 
 intptr_t dispatchEntry(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
                        float opt) {
+    const DesignedFloatingPoint modes;
     AudioEffect* fx = instanceOf(effect);
     if (opcode == effClose) {
         fx->close();
@@ -32,10 +31,12 @@ void processReplacingEntry(AEffect* effect, float** inputs, float** outputs, int
 }
 
 void setParameterEntry(AEffect* effect, int32_t index, float value) {
+    const DesignedFloatingPoint modes;
     instanceOf(effect)->setParameter(index, value);
 }
 
 float getParameterEntry(AEffect* effect, int32_t index) {
+    const DesignedFloatingPoint modes;
     return instanceOf(effect)->getParameter(index);
 }
 
@@ -98,6 +99,9 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
                 setProgram(static_cast<int32_t>(value));
             }
             return 0;
+        case effOpen:
+            open();
+            return 0;
         case effGetProgram:
             return getProgram();
         case effSetProgramName:
@@ -133,7 +137,7 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
         case effIdentify:
             return kIdentifyAnswer;
         default:
-            // effOpen, the editor requests and everything a later interface version added.
+            // The editor requests and everything a later interface version added.
             return 0;
     }
 }

@@ -7,10 +7,12 @@
 #endif
 
 // Many hosts run their audio threads with flush-to-zero and denormals-are-zero switched on, and
-// some plug-ins switch them on merely by being loaded. The sound of this effect is fixed to the
-// last bit, tiny values included, so each audio call runs with IEEE behaviour (no flushing,
-// round to nearest) and gives the host its own modes back on the way out. Reading and writing
-// the control register is a pair of instructions, nothing a block would notice.
+// some plug-ins switch them on merely by being loaded; a host may even change the rounding mode.
+// The sound of this effect is fixed to the last bit, tiny values included, and so are the delay
+// positions and rates that a parameter change works out. So every call from the host runs with
+// IEEE behaviour (no flushing, round to nearest) and gives the host its own modes back on the way
+// out. Reading and writing the control register is a pair of instructions, nothing a block would
+// notice.
 class DesignedFloatingPoint {
 public:
 #if defined(TAVRENIX_HAS_MXCSR)

@@ -293,7 +293,7 @@ TEST_F(Abi, PathsShareTheLine) {
 // Many hosts run audio with flush-to-zero and denormals-are-zero on. The echoes of a long tail
 // decay into subnormal values; they must come out the same, and the host keeps its own modes.
 TEST(AbiAudio, HostFlushToZeroChangesNothing) {
-    constexpr unsigned kFlushModes = 0x8040;  // flush-to-zero and denormals-are-zero
+    constexpr unsigned kFlushModes = 0x8040;   // flush-to-zero and denormals-are-zero
     constexpr unsigned kControlBits = ~0x3Fu;  // the low six bits are sticky exception flags
     const auto tail = [](Path path) {
         auto e = newInstance();
@@ -326,6 +326,38 @@ TEST(AbiAudio, HostFlushToZeroChangesNothing) {
             0);
         if (path == Path::Accumulating) {
             EXPECT_TRUE(subnormal) << "the tail never got subnormal";
+        }
+    }
+}
+
+// The delay positions and rates that a parameter change works out come out the same whatever
+// rounding and flushing the host's thread has set.
+TEST(AbiAudio, HostRoundingModeLeavesParameterChangesAlone) {
+    constexpr unsigned kTowardZeroAndFlush = 0x6000 | 0x8040;
+    const unsigned hostModes = _mm_getcsr();
+    for (int k = 1; k < 21; ++k) {
+        const float value = static_cast<float>(k) / 21.0f;
+        auto designed = newInstance();
+        auto other = newInstance();
+        ASSERT_TRUE(designed && other);
+        designed->setParameter(0, value);
+        designed->setParameter(4, value);
+        _mm_setcsr(hostModes | kTowardZeroAndFlush);
+        other->setParameter(0, value);
+        other->setParameter(4, value);
+        const std::string display = other->parameterDisplay(4);
+        const float sweepReadBack = other->getParameter(5);
+        _mm_setcsr(hostModes);
+        EXPECT_EQ(display, designed->parameterDisplay(4));
+        EXPECT_EQ(sweepReadBack, designed->getParameter(5));
+        for (Path path : kPaths) {
+            Buffers a(20000), b(20000);
+            for (std::size_t i = 0; i < a.input.size(); ++i) {
+                a.input[i] = b.input[i] = static_cast<float>(i % 97) / 97.0f - 0.5f;
+            }
+            runAll(*designed, path, a);
+            runAll(*other, path, b);
+            ASSERT_EQ(a.left, b.left) << "value " << value << " " << pathName(path);
         }
     }
 }
