@@ -10,23 +10,12 @@
 #include <memory>
 #include <string>
 
+#include "abi/abi_fixture.h"
 #include "host/vst_host.h"
-
-#ifndef TAVRENIX_PLUGIN_PATH
-#error "TAVRENIX_PLUGIN_PATH must name the built plug-in library"
-#endif
 
 namespace robustness {
 
-inline std::shared_ptr<vsthost::PluginLibrary> plugin() {
-    static std::shared_ptr<vsthost::PluginLibrary> library = [] {
-        std::string error;
-        auto lib = vsthost::PluginLibrary::open(TAVRENIX_PLUGIN_PATH, error);
-        if (!lib) ADD_FAILURE() << error;
-        return lib;
-    }();
-    return library;
-}
+inline std::shared_ptr<vsthost::PluginLibrary> plugin() { return abitest::pluginLibrary(); }
 
 // A new instance, opened and resumed as hosts do before the first block.
 inline std::unique_ptr<vsthost::PluginInstance> openInstance() {
