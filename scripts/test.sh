@@ -7,10 +7,15 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 require_packages "${BUILD_PACKAGES[@]}" "${DEMO_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 status=0
+passed=0
+failed=0
 run_step() {
     echo "==== $*"
-    if ! "$@"; then
+    if "$@"; then
+        passed=$((passed + 1))
+    else
         echo "==== FAILED: $*"
+        failed=$((failed + 1))
         status=1
     fi
 }
@@ -26,4 +31,5 @@ for check in scripts/checks/*.sh; do
 done
 
 if [ $status -eq 0 ]; then echo "==== all test steps passed"; else echo "==== some test steps failed"; fi
+echo "steps: $passed passed, $failed failed"
 exit $status
