@@ -2,6 +2,8 @@
 // update on every second sample, as a triangle or by the raised cosine of CosTable.
 #pragma once
 
+#include <cassert>
+
 #include "dsp/cos_table.h"
 #include "dsp/delay_line.h"
 #include "shell/sweep_delay.h"
@@ -35,16 +37,47 @@ inline int32_t tableIndex(double p) {
     return static_cast<int32_t>(p);
 }
 
+// Reads into m the entries a Sin update at table position p reads: entry floor(p), held to the
+// entries the variant may read, and the one after it. Both variants share what m holds (a host may
+// alternate between the paths), and at every index below the last both read the same two entries
+// for the positions [i, i + 1). Only the plain variant reads the last entry, which has none after
+// it: it is served without a range, so that the interpolating variant never takes it.
 template <SweepVariant variant>
-inline double tableShape(double p) {
+inline void readEntries(double p, SweepMotion& m) {
     const int32_t i = tableIndex<variant>(p);
-    const double here = CosTable[static_cast<std::size_t>(i)];
-    if constexpr (variant == SweepVariant::Interpolating) {
-        const double next = CosTable[static_cast<std::size_t>(i) + 1];
-        return here * (i + 1 - p) + next * (p - i);
+    m.entryFrom = i;
+    m.entryHere = CosTable[static_cast<std::size_t>(i)];
+    if (i + 1 < kCosTableSize) {
+        m.entryTo = i + 1;
+        m.entryNext = CosTable[static_cast<std::size_t>(i) + 1];
     } else {
-        return here;
+        m.entryTo = i;  // no p lies in [i, i): read again at the next update
     }
+}
+
+// The raised cosine at table position p, from the entries m holds, read afresh only when p has
+// left the positions they serve. Inside [entryFrom, entryTo) either variant's index is entryFrom
+// whatever p is, so the shape is exactly what reading the table at p gives; the rare positions
+// that the index is held back from (past the variant's last entry) read the table every time.
+template <SweepVariant variant>
+inline double tableShape(double p, SweepMotion& m) {
+    if (TAVRENIX_UNLIKELY(!(p >= m.entryFrom && p < m.entryTo))) readEntries<variant>(p, m);
+    assert(m.entryFrom == tableIndex<variant>(p));
+    if constexpr (variant == SweepVariant::Interpolating) {
+        return m.entryHere * (m.entryTo - p) + m.entryNext * (p - m.entryFrom);
+    } else {
+        return m.entryHere;
+    }
+}
+
+// A float plus a float step, rounded to float: the same bits as forming the sum in double
+// precision and rounding that to float, because a double's 53 bits are more than twice a float's
+// 24 plus 2, so the first rounding can never decide the second. The float addition keeps the two
+// conversions off the chain that runs from one sweep update to the next.
+inline float stepped(float value, float step) {
+    const float sum = value + step;
+    assert(bitsOf(sum) == bitsOf(static_cast<float>(static_cast<double>(value) + step)));
+    return sum;
 }
 
 // The value a field holds now, given the value this thread last stored there or found there.
@@ -78,20 +111,19 @@ TAVRENIX_ALWAYS_INLINE void SweepDelay::advanceSweep(SweepMotion& m) {
         if (pos >= sweepMax.get()) m.triangleStep = -triangleRate.get();
         // Between inverted bounds (Range below 0) the Triangle never turns; it is held where the
         // delay line still reaches.
-        m.positionSeen =
-            holdWithinReach(static_cast<float>(static_cast<double>(pos) + m.triangleStep));
+        m.positionSeen = holdWithinReach(sweep::stepped(pos, m.triangleStep));
         sweepPos.set(m.positionSeen);
     } else {
         const float table = sweep::current(tablePos, m.tableSeen);
         if (table <= sweep::kLowerTurn) m.sineStep = sineRate.get();
         if (table >= sweep::kUpperTurn<variant>) m.sineStep = -sineRate.get();
         const double p = static_cast<double>(table) + m.sineStep;
-        m.tableSeen = static_cast<float>(p);
+        m.tableSeen = sweep::stepped(table, m.sineStep);  // float(p), without waiting for p
         tablePos.set(m.tableSeen);
         const double low = sweepMin.get();
         const double span = static_cast<double>(sweepMax.get()) - low;
         // The Sin never adds to sweepPos: the position follows from the table afresh.
-        m.positionSeen = static_cast<float>(low + span * sweep::tableShape<variant>(p));
+        m.positionSeen = static_cast<float>(low + span * sweep::tableShape<variant>(p, m));
         sweepPos.set(m.positionSeen);
     }
     m.sweepCountdown = sweep::kCountdownAfterUpdate;
