@@ -63,13 +63,11 @@ inline float feedbackWrite(float input, double feedback, double delayed) {
 // The dry input at unity plus the delayed signal at the Effect gain.
 inline double mix(float input, double effect, double delayed) { return input + effect * delayed; }
 
-// A whole-sample read slot behind the write slot, brought into [0, ring). The sweep's reach keeps
-// the delay within one ring either way, so one wrap in either direction suffices.
-inline int32_t wrapReadSlot(int32_t slot, int32_t ring) {
-    if (slot < 0) return slot + ring;
-    if (slot >= ring) return slot - ring;  // a negative delay: only inverted sweep bounds give it
-    return slot;
-}
+// A whole-sample read slot behind the write slot, brought into [0, ring). The replacing path
+// hands over its read distance already in [0, ring) (a negative delay, which only inverted sweep
+// bounds give, is counted one ring further back), so the slot lies in (-ring, ring) and the one
+// wrap below 0 is all it needs.
+inline int32_t wrapReadSlot(int32_t slot, int32_t ring) { return slot < 0 ? slot + ring : slot; }
 
 // The bits of a float field's value. The paths compare them to tell whether a field still holds
 // what it held at the last sample: a comparison of values would miss a change from 0 to -0 and
