@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "dsp/delay_line.h"
+#include "dsp/lanes.h"
 #include "dsp/sweep.h"
 #include "shell/sweep_delay.h"
 
@@ -22,6 +23,85 @@ inline double rightGain(double pan) {
     return gain > 1.0 ? 1.0 : gain;
 }
 
+// What groups of four samples run with: Feedback, Effect and PAN as each sample of a group must
+// find them, and the gains they give, one value for all four lanes.
+struct GroupSettings {
+    uint32_t feedbackBits;
+    uint32_t effectBits;
+    uint32_t panBits;
+    __m128d feedback;
+    __m128d effect;
+    __m128d gainLeft;
+    __m128d gainRight;
+
+    GroupSettings(float feedbackNow, float effectNow, float pan, double left, double right)
+        : feedbackBits(bitsOf(feedbackNow)),
+          effectBits(bitsOf(effectNow)),
+          panBits(bitsOf(pan)),
+          feedback(_mm_set1_pd(feedbackNow)),
+          effect(_mm_set1_pd(effectNow)),
+          gainLeft(_mm_set1_pd(left)),
+          gainRight(_mm_set1_pd(right)) {}
+};
+
+// Four samples at once, writing the four slots after w, when their reads allow it: every read
+// lies inside the ring without a wrap, in one run of consecutive slots, behind every slot the
+// group writes. That holds for every delay of more than four samples but for the few samples
+// after the write slot wraps; otherwise nothing is written and the samples run one at a time.
+inline bool fourSamples(float* line, int32_t w, const double* backs, const float* in, float* left,
+                        float* right, const GroupSettings& s) {
+    if (w + lanes::kWidth > kRing - 1) return false;
+    // Each sample's read position as it works out its own, w - back in double precision.
+    const lanes::Wide r = lanes::sub(lanes::slotsFrom(w + 1), lanes::load(backs));
+    if (!lanes::noneBelowZero(r)) return false;  // a read that wraps, or a position not a number
+    const __m128i nLow = _mm_cvttpd_epi32(r.low);
+    const __m128i nHigh = _mm_cvttpd_epi32(r.high);
+    const __m128i n = _mm_unpacklo_epi64(nLow, nHigh);
+    const int32_t n0 = _mm_cvtsi128_si32(n);
+    const __m128i consecutive = _mm_add_epi32(_mm_set1_epi32(n0), _mm_setr_epi32(0, 1, 2, 3));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(n, consecutive)) != 0xFFFF) return false;
+    // The last lane reads slot n0 + 4, which must not be one that the group writes.
+    if (n0 + lanes::kWidth > w) return false;
+    assert(n0 >= 0 && n0 + lanes::kWidth < kRing && w + lanes::kWidth < kRing);
+
+    const lanes::Wide f = {_mm_sub_pd(r.low, _mm_cvtepi32_pd(nLow)),
+                           _mm_sub_pd(r.high, _mm_cvtepi32_pd(nHigh))};
+    const lanes::Wide here = lanes::load(line + n0);
+    const lanes::Wide next = lanes::load(line + n0 + 1);
+    const lanes::Wide delayed =
+        lanes::add(lanes::mul(here, lanes::sub(_mm_set1_pd(1.0), f)), lanes::mul(next, f));
+    const lanes::Wide x = lanes::load(in);
+    _mm_storeu_ps(line + w + 1, lanes::narrow(lanes::add(x, lanes::mul(s.feedback, delayed))));
+    const lanes::Wide y = lanes::add(x, lanes::mul(s.effect, delayed));
+    // Left is written before right is read, as one sample at a time does: a host may hand the same
+    // buffer for both outputs.
+    _mm_storeu_ps(left, lanes::narrow(lanes::add(lanes::load(left), lanes::mul(s.gainLeft, y))));
+    _mm_storeu_ps(right, lanes::narrow(lanes::add(lanes::load(right), lanes::mul(s.gainRight, y))));
+    return true;
+}
+
+// Groups of four from sample k of a stretch on, for as long as each group can run at once: every
+// sample of it finds Feedback, Effect and PAN as the settings hold them, and its reads allow it.
+// Returns the first sample not done. Out of line, so that the loop has the registers to itself.
+TAVRENIX_NOINLINE int32_t runGroups(const SweepDelay& plugin, float* line, int32_t& w,
+                                    const double* backs, const float* in, float* left, float* right,
+                                    int32_t k, int32_t frames, const GroupSettings& settings) {
+    // Copies that the compiler can keep in registers: nothing the loop writes may alias them.
+    const GroupSettings s = settings;
+    int32_t slot = w;
+    for (; k + lanes::kWidth <= frames; k += lanes::kWidth) {
+        if (!lanes::heldForGroup(plugin.fFeedback, s.feedbackBits) ||
+            !lanes::heldForGroup(plugin.fEffect, s.effectBits) ||
+            !lanes::heldForGroup(plugin.fPan, s.panBits) ||
+            !fourSamples(line, slot, backs + k, in + k, left + k, right + k, s)) {
+            break;
+        }
+        slot += lanes::kWidth;
+    }
+    w = slot;
+    return k;
+}
+
 }  // namespace
 
 void SweepDelay::process(float** inputs, float** outputs, int32_t sampleFrames) {
@@ -31,28 +111,22 @@ void SweepDelay::process(float** inputs, float** outputs, int32_t sampleFrames) 
     // What only this thread writes stays in registers for the block; the outputs may be any
     // memory, so the compiler could not keep it there otherwise.
     float* const line = delayBuffer;
-    SweepMotion m = motion;
     int32_t w = writeIndex;
     // PAN is read on every sample, but its gains are worked out again only when its bits change:
     // hosts move it rarely, if ever, within a block.
     float pan = fPan.get();
-    // The same for the delay position: most samples find sweepPos as the last sweep update left
-    // it, and the Sin and Triangle update it only on every second sample.
-    float position = sweepPos.get();
-    double back = kSamplesPerPosition * position;
     double gainLeft = leftGain(pan);
     double gainRight = rightGain(pan);
-    for (int32_t k = 0; k < sampleFrames; ++k) {
-        const float x = in[k];  // read before anything is added, for a host working in place
-        advanceSweep<SweepVariant::Interpolating>(m);
-        w = nextWriteSlot(w, kRing);
+    // The delay position, as a distance in samples behind the write slot.
+    const auto samplesBack = [](float position) { return kSamplesPerPosition * position; };
+    const float position = sweepPos.get();
+    sweep::Trace<double> trace{motion, position, samplesBack(position)};
 
-        const float positionNow = sweepPos.get();
-        if (TAVRENIX_UNLIKELY(bitsOf(positionNow) != bitsOf(position))) {
-            position = positionNow;
-            back = kSamplesPerPosition * position;
-        }
-        const double r = wrapReadPosition(w - back, kRing);
+    // The rest of sample k, reading `distance` behind its write slot.
+    const auto oneSample = [&](int32_t k, double distance) {
+        const float x = in[k];  // read before anything is added, for a host working in place
+        w = nextWriteSlot(w, kRing);
+        const double r = wrapReadPosition(w - distance, kRing);
         const int32_t n = static_cast<int32_t>(r);
         const double f = r - n;
         const int32_t b = n + 1 > kRing - 1 ? 0 : n + 1;
@@ -69,7 +143,33 @@ void SweepDelay::process(float** inputs, float** outputs, int32_t sampleFrames) 
         }
         left[k] = static_cast<float>(left[k] + gainLeft * y);
         right[k] = static_cast<float>(right[k] + gainRight * y);
+    };
+
+    // The block runs in stretches: first the sweep steps through every sample of a stretch, then
+    // the line and the mix run through them, four at a time where they can. Each sample still reads
+    // each field once; only reads of different fields change their order, which no other thread
+    // can tell from the order of its own relaxed writes. Kept apart, each loop keeps what it needs
+    // in registers.
+    const bool groups = lanes::groupsAllowed(in, left, right);
+    GroupSettings settings(fFeedback.get(), fEffect.get(), pan, gainLeft, gainRight);
+    for (int32_t start = 0; start < sampleFrames; start += lanes::kStretch) {
+        const int32_t frames =
+            sampleFrames - start < lanes::kStretch ? sampleFrames - start : lanes::kStretch;
+        double backs[lanes::kStretch];
+        sweep::traceStretch<SweepVariant::Interpolating>(*this, trace, backs, frames, samplesBack);
+
+        int32_t k = 0;
+        while (k < frames) {
+            if (groups) {
+                k = runGroups(*this, line, w, backs, in + start, left + start, right + start, k,
+                              frames, settings);
+            }
+            // A group that could not run at once, or the stretch's last samples.
+            const int32_t stop = frames - k < lanes::kWidth ? frames : k + lanes::kWidth;
+            for (; k < stop; ++k) oneSample(start + k, backs[k]);
+            settings = GroupSettings(fFeedback.get(), fEffect.get(), pan, gainLeft, gainRight);
+        }
     }
-    motion = m;
+    motion = trace.motion;
     writeIndex = w;
 }

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "dsp/delay_line.h"
+#include "dsp/lanes.h"
 #include "dsp/sweep.h"
 #include "shell/sweep_delay.h"
 
@@ -26,6 +27,68 @@ inline int32_t readDistance(float position) {
     return delay < 0 ? delay + kRing : delay;
 }
 
+// What groups of four samples run with: Feedback and Effect as each sample of a group must find
+// them, one value for all four lanes.
+struct GroupSettings {
+    uint32_t feedbackBits;
+    uint32_t effectBits;
+    __m128d feedback;
+    __m128d effect;
+
+    GroupSettings(float feedbackNow, float effectNow)
+        : feedbackBits(bitsOf(feedbackNow)),
+          effectBits(bitsOf(effectNow)),
+          feedback(_mm_set1_pd(feedbackNow)),
+          effect(_mm_set1_pd(effectNow)) {}
+};
+
+// Four samples at once, writing the four slots after w, when their reads allow it: all four read
+// the same distance back (the whole-sample delay changes rarely, even while the sweep moves), so
+// their reads are one run of consecutive slots; the run lies inside the ring without a wrap, and
+// behind every slot the group writes, which every delay of four samples or more gives but for the
+// few samples after the write slot wraps. Otherwise nothing is written and the samples run one at
+// a time.
+inline bool fourSamples(float* line, int32_t w, const int32_t* distances, const float* in,
+                        float* left, float* right, const GroupSettings& s) {
+    if (w + lanes::kWidth > kRing - 1) return false;
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(distances));
+    const int32_t distance = _mm_cvtsi128_si32(d);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, _mm_set1_epi32(distance))) != 0xFFFF) return false;
+    const int32_t r = w + 1 - distance;
+    if (r < 0 || distance < lanes::kWidth) return false;
+    assert(r + lanes::kWidth <= w + 1 && w + lanes::kWidth < kRing);
+
+    const lanes::Wide delayed = lanes::load(line + r);
+    const lanes::Wide x = lanes::load(in);
+    _mm_storeu_ps(line + w + 1, lanes::narrow(lanes::add(x, lanes::mul(s.feedback, delayed))));
+    const __m128 y = lanes::narrow(lanes::add(x, lanes::mul(s.effect, delayed)));
+    _mm_storeu_ps(left, y);
+    _mm_storeu_ps(right, y);
+    return true;
+}
+
+// Groups of four from sample k of a stretch on, for as long as each group can run at once: every
+// sample of it finds Feedback and Effect as the settings hold them, and its reads allow it.
+// Returns the first sample not done. Out of line, so that the loop has the registers to itself.
+TAVRENIX_NOINLINE int32_t runGroups(const SweepDelay& plugin, float* line, int32_t& w,
+                                    const int32_t* distances, const float* in, float* left,
+                                    float* right, int32_t k, int32_t frames,
+                                    const GroupSettings& settings) {
+    // Copies that the compiler can keep in registers: nothing the loop writes may alias them.
+    const GroupSettings s = settings;
+    int32_t slot = w;
+    for (; k + lanes::kWidth <= frames; k += lanes::kWidth) {
+        if (!lanes::heldForGroup(plugin.fFeedback, s.feedbackBits) ||
+            !lanes::heldForGroup(plugin.fEffect, s.effectBits) ||
+            !fourSamples(line, slot, distances + k, in + k, left + k, right + k, s)) {
+            break;
+        }
+        slot += lanes::kWidth;
+    }
+    w = slot;
+    return k;
+}
+
 }  // namespace
 
 void SweepDelay::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
@@ -34,23 +97,17 @@ void SweepDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
     float* right = outputs[1];
     // What only this thread writes stays in registers for the block (see process).
     float* const line = delayBuffer;
-    SweepMotion m = motion;
     int32_t w = writeIndex;
     // sweepPos is read on every sample, but the conversion to whole samples runs again only when
     // its bits change: at most on every second sample, while the sweep moves.
-    float position = sweepPos.get();
-    int32_t back = readDistance(position);
-    for (int32_t k = 0; k < sampleFrames; ++k) {
-        const float x = in[k];  // read before the sample is written, for a host working in place
-        advanceSweep<SweepVariant::Plain>(m);
-        w = nextWriteSlot(w, kRing);
+    const float position = sweepPos.get();
+    sweep::Trace<int32_t> trace{motion, position, readDistance(position)};
 
-        const float positionNow = sweepPos.get();
-        if (TAVRENIX_UNLIKELY(bitsOf(positionNow) != bitsOf(position))) {
-            position = positionNow;
-            back = readDistance(position);
-        }
-        const int32_t r = wrapReadSlot(w - back, kRing);
+    // The rest of sample k, reading `distance` behind its write slot.
+    const auto oneSample = [&](int32_t k, int32_t distance) {
+        const float x = in[k];  // read before the sample is written, for a host working in place
+        w = nextWriteSlot(w, kRing);
+        const int32_t r = wrapReadSlot(w - distance, kRing);
         assert(r >= 0 && r < kRing && w >= 0 && w < kRing);
         const float delayed = line[r];
 
@@ -58,7 +115,29 @@ void SweepDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
         const float y = static_cast<float>(mix(x, fEffect.get(), delayed));
         left[k] = y;
         right[k] = y;
+    };
+
+    // In stretches, the sweep first and then the line four samples at a time (see process).
+    const bool groups = lanes::groupsAllowed(in, left, right);
+    GroupSettings settings(fFeedback.get(), fEffect.get());
+    for (int32_t start = 0; start < sampleFrames; start += lanes::kStretch) {
+        const int32_t frames =
+            sampleFrames - start < lanes::kStretch ? sampleFrames - start : lanes::kStretch;
+        int32_t distances[lanes::kStretch];
+        sweep::traceStretch<SweepVariant::Plain>(*this, trace, distances, frames, readDistance);
+
+        int32_t k = 0;
+        while (k < frames) {
+            if (groups) {
+                k = runGroups(*this, line, w, distances, in + start, left + start, right + start, k,
+                              frames, settings);
+            }
+            // A group that could not run at once, or the stretch's last samples.
+            const int32_t stop = frames - k < lanes::kWidth ? frames : k + lanes::kWidth;
+            for (; k < stop; ++k) oneSample(start + k, distances[k]);
+            settings = GroupSettings(fFeedback.get(), fEffect.get());
+        }
     }
-    motion = m;
+    motion = trace.motion;
     writeIndex = w;
 }

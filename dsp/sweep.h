@@ -128,3 +128,38 @@ TAVRENIX_ALWAYS_INLINE void SweepDelay::advanceSweep(SweepMotion& m) {
     }
     m.sweepCountdown = sweep::kCountdownAfterUpdate;
 }
+
+namespace sweep {
+
+// What the sweep carries from one stretch of a block to the next: its motion, and the delay the
+// last sample read at, with the sweepPos bits it was worked out from.
+template <typename Delay>
+struct Trace {
+    SweepMotion motion;
+    float position;
+    Delay delay;
+};
+
+// Steps the sweep through the first `frames` samples of a stretch and records how far behind the
+// write slot each of them reads: the sweep's step of the sample, then sweepPos read afresh and
+// turned into a delay by delayOf, again only when its bits have changed (most samples find it as
+// the last update left it). Out of line, so that the loop has the registers to itself.
+template <SweepVariant variant, typename Delay, typename DelayOf>
+TAVRENIX_NOINLINE void traceStretch(SweepDelay& plugin, Trace<Delay>& trace, Delay* delays,
+                                    int32_t frames, DelayOf delayOf) {
+    SweepMotion m = trace.motion;
+    float position = trace.position;
+    Delay delay = trace.delay;
+    for (int32_t k = 0; k < frames; ++k) {
+        plugin.advanceSweep<variant>(m);
+        const float positionNow = plugin.sweepPos.get();
+        if (TAVRENIX_UNLIKELY(bitsOf(positionNow) != bitsOf(position))) {
+            position = positionNow;
+            delay = delayOf(position);
+        }
+        delays[k] = delay;
+    }
+    trace = Trace<Delay>{m, position, delay};
+}
+
+}  // namespace sweep

@@ -39,8 +39,10 @@ struct SweepMotion {
 
 #if defined(__GNUC__)
 #define TAVRENIX_ALWAYS_INLINE inline __attribute__((always_inline))
+#define TAVRENIX_NOINLINE __attribute__((noinline))
 #else
 #define TAVRENIX_ALWAYS_INLINE inline
+#define TAVRENIX_NOINLINE
 #endif
 
 class SweepDelay : public AudioEffect {

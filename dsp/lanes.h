@@ -1,0 +1,76 @@
+// Four samples at a time: what the two paths share to run their line arithmetic on SSE2 lanes.
+// Every operation here is the IEEE operation that the one-sample form performs (a float widened
+// to double, a double product, sum or difference, a double rounded to float), lane by lane and in
+// the same order, so four lanes give the very bits that four passes of the one-sample form give.
+// SSE2 is part of every x86-64 processor; nothing here depends on anything newer.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <cstdint>
+
+#include "dsp/delay_line.h"
+
+namespace lanes {
+
+// Samples per group. The sweep still steps one sample at a time; only the line's reads, the
+// feedback write and the mix run four at once.
+constexpr int32_t kWidth = 4;
+
+// Samples in a stretch: the paths step the sweep through a stretch before the line runs through
+// it, keeping each sample's delay on the stack meanwhile (half a kilobyte of doubles).
+constexpr int32_t kStretch = 64;
+
+// Four values in double precision, as two pairs.
+struct Wide {
+    __m128d low;   // samples 0 and 1
+    __m128d high;  // samples 2 and 3
+};
+
+inline Wide widen(__m128 v) { return {_mm_cvtps_pd(v), _mm_cvtps_pd(_mm_movehl_ps(v, v))}; }
+inline __m128 narrow(Wide v) { return _mm_movelh_ps(_mm_cvtpd_ps(v.low), _mm_cvtpd_ps(v.high)); }
+inline Wide load(const float* p) { return widen(_mm_loadu_ps(p)); }
+inline Wide load(const double* p) { return {_mm_loadu_pd(p), _mm_loadu_pd(p + 2)}; }
+// The slots first, first + 1, first + 2 and first + 3, as doubles.
+inline Wide slotsFrom(int32_t first) {
+    const __m128d base = _mm_set1_pd(first);
+    return {_mm_add_pd(base, _mm_set_pd(1.0, 0.0)), _mm_add_pd(base, _mm_set_pd(3.0, 2.0))};
+}
+// False when any lane is below 0 or not a number.
+inline bool noneBelowZero(Wide v) {
+    const __m128d zero = _mm_setzero_pd();
+    return (_mm_movemask_pd(_mm_cmpge_pd(v.low, zero)) &
+            _mm_movemask_pd(_mm_cmpge_pd(v.high, zero))) == 3;
+}
+inline Wide add(Wide a, Wide b) { return {_mm_add_pd(a.low, b.low), _mm_add_pd(a.high, b.high)}; }
+inline Wide sub(Wide a, Wide b) { return {_mm_sub_pd(a.low, b.low), _mm_sub_pd(a.high, b.high)}; }
+inline Wide mul(Wide a, Wide b) { return {_mm_mul_pd(a.low, b.low), _mm_mul_pd(a.high, b.high)}; }
+// One value for all four lanes, as the first operand, in the order the one-sample form writes it.
+inline Wide sub(__m128d a, Wide b) { return {_mm_sub_pd(a, b.low), _mm_sub_pd(a, b.high)}; }
+inline Wide mul(__m128d a, Wide b) { return {_mm_mul_pd(a, b.low), _mm_mul_pd(a, b.high)}; }
+
+// True when a and b (byte addresses) are one buffer or lie at least a group apart.
+inline bool sameOrApart(const void* a, const void* b) {
+    const auto distance = reinterpret_cast<uintptr_t>(a) - reinterpret_cast<uintptr_t>(b);
+    constexpr uintptr_t kGroupBytes = kWidth * sizeof(float);
+    return distance == 0 || (distance >= kGroupBytes && uintptr_t{0} - distance >= kGroupBytes);
+}
+
+// A group reads its four inputs before it writes any output, where the one-sample form writes
+// the outputs of sample i before it reads the input of sample i + 1. The two agree unless the
+// host's buffers overlap in part, one shifted against another by less than a group: then every
+// sample of the block runs alone.
+inline bool groupsAllowed(const float* in, const float* left, const float* right) {
+    return sameOrApart(in, left) && sameOrApart(in, right) && sameOrApart(left, right);
+}
+
+// Whether each of four reads of a field, one for each sample of a group, finds the bits the
+// group runs with. The reads stop at the first that does not: the group then runs one sample at a
+// time, and each of its samples reads the field afresh.
+template <typename Field>
+inline bool heldForGroup(const Field& field, uint32_t bits) {
+    return bitsOf(field.get()) == bits && bitsOf(field.get()) == bits &&
+           bitsOf(field.get()) == bits && bitsOf(field.get()) == bits;
+}
+
+}  // namespace lanes
