@@ -135,6 +135,76 @@ TEST(AbiAudio, InPlaceBuffers) {
     }
 }
 
+// Where a host's three buffers lie in one stretch of memory, in samples from its start: apart,
+// one and the same, or shifted against each other by less than, or just, the four samples that
+// the paths may run at once.
+struct Layout {
+    const char* name;
+    std::size_t in, left, right;
+};
+
+constexpr Layout kLayouts[] = {
+    {"apart", 0, 8000, 16000},
+    {"input is left", 0, 0, 8000},
+    {"input is right", 0, 8000, 0},
+    {"left is right", 0, 8000, 8000},
+    {"all one", 0, 0, 0},
+    {"input one after left", 9, 8, 16000},
+    {"input one before left", 7, 8, 16000},
+    {"input three before right", 5, 16000, 8},
+    {"right two after left", 0, 8000, 8002},
+    {"right one before left", 0, 8001, 8000},
+    {"input a group before left", 4, 8, 16000},
+};
+
+// Renders noise, with a few values no signal should hold, through a fresh instance whose buffers
+// lie as the layout says, in blocks of the given size. Returns the whole stretch of memory.
+std::vector<float> renderLaidOut(Path path, const Layout& layout, float delay, std::size_t block) {
+    constexpr std::size_t kFrames = 3000;
+    std::vector<float> memory = noise(24000, 11);
+    memory[100] = std::numeric_limits<float>::infinity();
+    memory[8200] = -std::numeric_limits<float>::infinity();
+    memory[1500] = std::numeric_limits<float>::quiet_NaN();
+    auto e = newInstance();
+    if (!e) return memory;
+    e->setParameter(0, delay);
+    e->setParameter(3, 0.0f);  // the fastest sweep
+    e->setParameter(4, 1.0f);
+    e->setParameter(2, 0.9f);
+    for (std::size_t at = 0; at < kFrames; at += block) {
+        float* ins[] = {memory.data() + layout.in + at};
+        float* outs[] = {memory.data() + layout.left + at, memory.data() + layout.right + at};
+        const auto frames = static_cast<int32_t>(std::min(block, kFrames - at));
+        if (path == Path::Accumulating) {
+            e->process(ins, outs, frames);
+        } else {
+            e->processReplacing(ins, outs, frames);
+        }
+    }
+    return memory;
+}
+
+// One sample per call is the plain reading of the host's buffers: each sample's input is read
+// after the outputs of the one before it are written. A whole block must leave memory exactly as
+// that does, however the buffers overlap, at the shortest delay (under four samples) and a long
+// one.
+TEST(AbiAudio, BufferLayoutsGiveWhatOneSampleAtATimeGives) {
+    for (Path path : kPaths) {
+        for (const Layout& layout : kLayouts) {
+            for (float delay : {0.0f, 0.5f}) {
+                SCOPED_TRACE(std::string(pathName(path)) + ", " + layout.name + ", Delay " +
+                             std::to_string(delay));
+                const std::vector<float> alone = renderLaidOut(path, layout, delay, 1);
+                for (std::size_t block : {3000u, 61u}) {
+                    const std::vector<float> together = renderLaidOut(path, layout, delay, block);
+                    EXPECT_EQ(std::memcmp(together.data(), alone.data(), alone.size() * 4), 0)
+                        << "block " << block;
+                }
+            }
+        }
+    }
+}
+
 TEST(AbiAudio, EmptyAndNegativeBlocksChangeNothing) {
     for (Path path : kPaths) {
         SCOPED_TRACE(pathName(path));
