@@ -2,6 +2,12 @@
 // plug-in through the same binary interface, block for block and call for call. One input, two
 // outputs, program 0's values with the sweep held; parameter 2 (Feedback) can be set, as for the
 // tail of Tavrenix. Not an effect for use: it exists to be measured.
+//
+// Each path runs the faster form of its kernel at program 0's delay of 6.66 samples: the
+// accumulating kernel four samples at a time, the replacing kernel one at a time. The replacing
+// kernel's work is so slight that the feedback through the line sets its pace: at a delay under
+// two groups every group waits for the one before it to write the line, where one sample at a time
+// waits only for the sample 6 before it.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -44,7 +50,8 @@ intptr_t dispatch(AEffect* effect, int32_t opcode, int32_t, intptr_t value, void
 
 void accumulating(AEffect* effect, float** inputs, float** outputs, int32_t frames) {
     FloorEffect* fx = of(effect);
-    floorkernel::accumulating(fx->line, fx->settings, inputs[0], outputs[0], outputs[1], frames);
+    floorkernel::accumulatingInLanes(fx->line, fx->settings, inputs[0], outputs[0], outputs[1],
+                                     frames);
 }
 
 void replacing(AEffect* effect, float** inputs, float** outputs, int32_t frames) {

@@ -2,6 +2,7 @@
 // into its own loop and gain what the plug-in cannot.
 #include "bench/floor_kernels.h"
 
+#include "dsp/lanes.h"
 #include "shell/sweep_delay.h"
 
 namespace floorkernel {
@@ -20,56 +21,164 @@ Settings Settings::fromValues(float delay, float feedback, float effect, float p
 
 Line::Line() : slots(SweepDelay::kDelayBufferSize, 0.0f) {}
 
-void replacing(Line& line, const Settings& settings, const float* in, float* left, float* right,
-               int32_t frames) {
-    constexpr int32_t ring = SweepDelay::kReplacingRing;
-    float* slots = line.slots.data();
-    // Held within the ring by every position the mapping gives (at most 0.95 x 333 samples).
-    const auto delay = static_cast<int32_t>(kSamplesPerPosition * settings.position);
-    const double feedback = settings.feedback;
-    const double effect = settings.effect;
-    int32_t w = line.writeIndex;
-    for (int32_t k = 0; k < frames; ++k) {
+namespace {
+
+constexpr int32_t kReplacingRing = SweepDelay::kReplacingRing;
+constexpr int32_t kAccumulatingRing = SweepDelay::kAccumulatingRing;
+
+// What both forms of a kernel hold for a block: the settings as doubles, the delay as the path
+// reads it, and the write slot.
+struct Replacing {
+    Replacing(const Line& line, const Settings& settings)
+        // Held within the ring by every position the mapping gives (at most 0.95 x 333 samples).
+        : delay(static_cast<int32_t>(kSamplesPerPosition * settings.position)),
+          feedback(settings.feedback),
+          effect(settings.effect),
+          w(line.writeIndex) {}
+
+    void sample(float* slots, const float* in, float* left, float* right, int32_t k) {
         const float x = in[k];
-        w = w == ring - 1 ? 0 : w + 1;
+        w = w == kReplacingRing - 1 ? 0 : w + 1;
         int32_t r = w - delay;
-        if (r < 0) r += ring;
+        if (r < 0) r += kReplacingRing;
         const double delayed = slots[r];
         slots[w] = static_cast<float>(x + feedback * delayed);
         const auto y = static_cast<float>(x + effect * delayed);
         left[k] = y;
         right[k] = y;
     }
-    line.writeIndex = w;
-}
 
-void accumulating(Line& line, const Settings& settings, const float* in, float* left, float* right,
-                  int32_t frames) {
-    constexpr int32_t ring = SweepDelay::kAccumulatingRing;
-    float* slots = line.slots.data();
-    const double back = kSamplesPerPosition * settings.position;
-    const double feedback = settings.feedback;
-    const double effect = settings.effect;
-    const double pan = settings.pan;
-    const double leftGain = (1.0 - pan) * 2.0 > 1.0 ? 1.0 : (1.0 - pan) * 2.0;
-    const double rightGain = 2.0 * pan > 1.0 ? 1.0 : 2.0 * pan;
-    int32_t w = line.writeIndex;
-    for (int32_t k = 0; k < frames; ++k) {
+    // Four samples at once while the reads and writes need no wrap and the reads lie behind the
+    // group's writes.
+    bool four(float* slots, const float* in, float* left, float* right) {
+        const int32_t r = w + 1 - delay;
+        if (w + lanes::kWidth > kReplacingRing - 1 || r < 0 || delay < lanes::kWidth) return false;
+        const lanes::Wide delayed = lanes::load(slots + r);
+        const lanes::Wide x = lanes::load(in);
+        _mm_storeu_ps(slots + w + 1,
+                      lanes::narrow(lanes::add(x, lanes::mul(_mm_set1_pd(feedback), delayed))));
+        const __m128 y = lanes::narrow(lanes::add(x, lanes::mul(_mm_set1_pd(effect), delayed)));
+        _mm_storeu_ps(left, y);
+        _mm_storeu_ps(right, y);
+        w += lanes::kWidth;
+        return true;
+    }
+
+    const int32_t delay;
+    const double feedback;
+    const double effect;
+    int32_t w;
+};
+
+struct Accumulating {
+    Accumulating(const Line& line, const Settings& settings)
+        : back(kSamplesPerPosition * settings.position),
+          feedback(settings.feedback),
+          effect(settings.effect),
+          leftGain((1.0 - settings.pan) * 2.0 > 1.0 ? 1.0 : (1.0 - settings.pan) * 2.0),
+          rightGain(2.0 * settings.pan > 1.0 ? 1.0 : 2.0 * settings.pan),
+          w(line.writeIndex) {}
+
+    void sample(float* slots, const float* in, float* left, float* right, int32_t k) {
         const float x = in[k];
-        w = w == ring - 1 ? 0 : w + 1;
+        w = w == kAccumulatingRing - 1 ? 0 : w + 1;
         double r = w - back;
-        if (r < 0.0) r += ring;
-        if (r >= ring) r -= ring;  // a read that rounds onto the ring's length is slot 0
+        if (r < 0.0) r += kAccumulatingRing;
+        // A read that rounds onto the ring's length is slot 0.
+        if (r >= kAccumulatingRing) r -= kAccumulatingRing;
         const auto n = static_cast<int32_t>(r);
         const double f = r - n;
-        const int32_t b = n == ring - 1 ? 0 : n + 1;
+        const int32_t b = n == kAccumulatingRing - 1 ? 0 : n + 1;
         const double delayed = slots[n] * (1.0 - f) + slots[b] * f;
         slots[w] = static_cast<float>(x + feedback * delayed);
         const double y = x + effect * delayed;
         left[k] = static_cast<float>(left[k] + leftGain * y);
         right[k] = static_cast<float>(right[k] + rightGain * y);
     }
-    line.writeIndex = w;
+
+    // Four samples at once while the reads and writes need no wrap, the reads are one run of
+    // consecutive slots and lie behind the group's writes.
+    bool four(float* slots, const float* in, float* left, float* right) {
+        if (w + lanes::kWidth > kAccumulatingRing - 1) return false;
+        const lanes::Wide r = lanes::sub(lanes::slotsFrom(w + 1), _mm_set1_pd(back));
+        if (!lanes::noneBelowZero(r)) return false;
+        const __m128i nLow = _mm_cvttpd_epi32(r.low);
+        const __m128i nHigh = _mm_cvttpd_epi32(r.high);
+        const __m128i n = _mm_unpacklo_epi64(nLow, nHigh);
+        const int32_t n0 = _mm_cvtsi128_si32(n);
+        const __m128i consecutive = _mm_add_epi32(_mm_set1_epi32(n0), _mm_setr_epi32(0, 1, 2, 3));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(n, consecutive)) != 0xFFFF) return false;
+        if (n0 + lanes::kWidth > w) return false;
+        const lanes::Wide f = {_mm_sub_pd(r.low, _mm_cvtepi32_pd(nLow)),
+                               _mm_sub_pd(r.high, _mm_cvtepi32_pd(nHigh))};
+        const lanes::Wide delayed =
+            lanes::add(lanes::mul(lanes::load(slots + n0), lanes::sub(_mm_set1_pd(1.0), f)),
+                       lanes::mul(lanes::load(slots + n0 + 1), f));
+        const lanes::Wide x = lanes::load(in);
+        _mm_storeu_ps(slots + w + 1,
+                      lanes::narrow(lanes::add(x, lanes::mul(_mm_set1_pd(feedback), delayed))));
+        const lanes::Wide y = lanes::add(x, lanes::mul(_mm_set1_pd(effect), delayed));
+        _mm_storeu_ps(left, lanes::narrow(lanes::add(lanes::load(left),
+                                                     lanes::mul(_mm_set1_pd(leftGain), y))));
+        _mm_storeu_ps(right, lanes::narrow(lanes::add(lanes::load(right),
+                                                      lanes::mul(_mm_set1_pd(rightGain), y))));
+        w += lanes::kWidth;
+        return true;
+    }
+
+    const double back;
+    const double feedback;
+    const double effect;
+    const double leftGain;
+    const double rightGain;
+    int32_t w;
+};
+
+template <typename Kernel>
+void oneAtATime(Line& line, const Settings& settings, const float* in, float* left, float* right,
+                int32_t frames) {
+    Kernel kernel(line, settings);
+    float* slots = line.slots.data();
+    for (int32_t k = 0; k < frames; ++k) kernel.sample(slots, in, left, right, k);
+    line.writeIndex = kernel.w;
+}
+
+template <typename Kernel>
+void inLanes(Line& line, const Settings& settings, const float* in, float* left, float* right,
+             int32_t frames) {
+    Kernel kernel(line, settings);
+    float* slots = line.slots.data();
+    int32_t k = 0;
+    for (; k + lanes::kWidth <= frames; k += lanes::kWidth) {
+        if (kernel.four(slots, in + k, left + k, right + k)) continue;
+        for (int32_t lane = 0; lane < lanes::kWidth; ++lane) {
+            kernel.sample(slots, in, left, right, k + lane);
+        }
+    }
+    for (; k < frames; ++k) kernel.sample(slots, in, left, right, k);
+    line.writeIndex = kernel.w;
+}
+
+}  // namespace
+
+void replacing(Line& line, const Settings& settings, const float* in, float* left, float* right,
+               int32_t frames) {
+    oneAtATime<Replacing>(line, settings, in, left, right, frames);
+}
+
+void accumulating(Line& line, const Settings& settings, const float* in, float* left, float* right,
+                  int32_t frames) {
+    oneAtATime<Accumulating>(line, settings, in, left, right, frames);
+}
+
+void replacingInLanes(Line& line, const Settings& settings, const float* in, float* left,
+                      float* right, int32_t frames) {
+    inLanes<Replacing>(line, settings, in, left, right, frames);
+}
+
+void accumulatingInLanes(Line& line, const Settings& settings, const float* in, float* left,
+                         float* right, int32_t frames) {
+    inLanes<Accumulating>(line, settings, in, left, right, frames);
 }
 
 }  // namespace floorkernel

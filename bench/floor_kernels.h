@@ -38,4 +38,12 @@ void replacing(Line& line, const Settings& settings, const float* in, float* lef
 void accumulating(Line& line, const Settings& settings, const float* in, float* left, float* right,
                   int32_t frames);
 
+// The same two, four samples at a time on SSE2 lanes as the plug-in runs them where the reads
+// allow it: the floor for paths that use the lanes. The same bits; the buffers may be shared as
+// above, but not shifted against each other.
+void replacingInLanes(Line& line, const Settings& settings, const float* in, float* left,
+                      float* right, int32_t frames);
+void accumulatingInLanes(Line& line, const Settings& settings, const float* in, float* left,
+                         float* right, int32_t frames);
+
 }  // namespace floorkernel

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <utility>
 #include <random>
 #include <string>
 #include <vector>
@@ -147,13 +148,15 @@ int main(int argc, char** argv) {
                 ->ReportAggregatesOnly(true);
         }
     }
-    auto* r =
-        benchmark::RegisterBenchmark("floor/replacing", floorOnNoise, &floorkernel::replacing);
-    auto* a = benchmark::RegisterBenchmark("floor/accumulating", floorOnNoise,
-                                           &floorkernel::accumulating);
-    for (int64_t block : kBlocks) {
-        r->Arg(block);
-        a->Arg(block);
+    const std::pair<const char*, Kernel> kernels[] = {
+        {"floor/replacing", &floorkernel::replacing},
+        {"floor/accumulating", &floorkernel::accumulating},
+        {"floor-lanes/replacing", &floorkernel::replacingInLanes},
+        {"floor-lanes/accumulating", &floorkernel::accumulatingInLanes},
+    };
+    for (const auto& [name, kernel] : kernels) {
+        auto* b = benchmark::RegisterBenchmark(name, floorOnNoise, kernel);
+        for (int64_t block : kBlocks) b->Arg(block);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -48,6 +48,7 @@ inline Wide mul(Wide a, Wide b) { return {_mm_mul_pd(a.low, b.low), _mm_mul_pd(a
 // One value for all four lanes, as the first operand, in the order the one-sample form writes it.
 inline Wide sub(__m128d a, Wide b) { return {_mm_sub_pd(a, b.low), _mm_sub_pd(a, b.high)}; }
 inline Wide mul(__m128d a, Wide b) { return {_mm_mul_pd(a, b.low), _mm_mul_pd(a, b.high)}; }
+inline Wide sub(Wide a, __m128d b) { return {_mm_sub_pd(a.low, b), _mm_sub_pd(a.high, b)}; }
 
 // True when a and b (byte addresses) are one buffer or lie at least a group apart.
 inline bool sameOrApart(const void* a, const void* b) {

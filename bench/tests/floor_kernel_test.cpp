@@ -87,15 +87,21 @@ Outputs throughPlugin(const Case& c, float sweep, const std::vector<float>& inpu
     return run;
 }
 
-Outputs throughFloor(const Case& c, const std::vector<float>& input) {
+// One sample at a time, or four at once where the reads allow it.
+enum class Form { Scalar, Lanes };
+
+Outputs throughFloor(const Case& c, const std::vector<float>& input, Form form = Form::Scalar) {
     const auto settings = floorkernel::Settings::fromValues(c.delay, c.feedback, c.effect, c.pan);
     floorkernel::Line line;
     Outputs run = startingOutputs(c, input);
+    const bool lanes = form == Form::Lanes;
     inBlocks(c, input, run, [&](const float* in, float* left, float* right, int32_t frames) {
         if (c.path == bench::AudioPath::Replacing) {
-            floorkernel::replacing(line, settings, in, left, right, frames);
+            (lanes ? floorkernel::replacingInLanes : floorkernel::replacing)(line, settings, in,
+                                                                             left, right, frames);
         } else {
-            floorkernel::accumulating(line, settings, in, left, right, frames);
+            (lanes ? floorkernel::accumulatingInLanes : floorkernel::accumulating)(
+                line, settings, in, left, right, frames);
         }
     });
     return run;
@@ -133,9 +139,12 @@ TEST(FloorKernel, BitIdenticalToThePluginWithTheSweepOff) {
         SCOPED_TRACE(std::string(bench::pathName(c.path)) + ", " + c.what + ", block " +
                      std::to_string(c.block));
         const Outputs plugin = throughPlugin(c, 0.0f, input);
-        const Outputs held = throughFloor(c, input);
-        EXPECT_EQ(firstDifference(plugin.left, held.left), -1);
-        EXPECT_EQ(firstDifference(plugin.right, held.right), -1);
+        for (Form form : {Form::Scalar, Form::Lanes}) {
+            SCOPED_TRACE(form == Form::Lanes ? "in lanes" : "one sample at a time");
+            const Outputs held = throughFloor(c, input, form);
+            EXPECT_EQ(firstDifference(plugin.left, held.left), -1);
+            EXPECT_EQ(firstDifference(plugin.right, held.right), -1);
+        }
     }
 }
 
