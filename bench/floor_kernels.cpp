@@ -102,18 +102,10 @@ struct Accumulating {
         if (w + lanes::kWidth > kAccumulatingRing - 1) return false;
         const lanes::Wide r = lanes::sub(lanes::slotsFrom(w + 1), _mm_set1_pd(back));
         if (!lanes::noneBelowZero(r)) return false;
-        const __m128i nLow = _mm_cvttpd_epi32(r.low);
-        const __m128i nHigh = _mm_cvttpd_epi32(r.high);
-        const __m128i n = _mm_unpacklo_epi64(nLow, nHigh);
-        const int32_t n0 = _mm_cvtsi128_si32(n);
-        const __m128i consecutive = _mm_add_epi32(_mm_set1_epi32(n0), _mm_setr_epi32(0, 1, 2, 3));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(n, consecutive)) != 0xFFFF) return false;
-        if (n0 + lanes::kWidth > w) return false;
-        const lanes::Wide f = {_mm_sub_pd(r.low, _mm_cvtepi32_pd(nLow)),
-                               _mm_sub_pd(r.high, _mm_cvtepi32_pd(nHigh))};
-        const lanes::Wide delayed =
-            lanes::add(lanes::mul(lanes::load(slots + n0), lanes::sub(_mm_set1_pd(1.0), f)),
-                       lanes::mul(lanes::load(slots + n0 + 1), f));
+        int32_t n0 = 0;
+        lanes::Wide f{};
+        if (!lanes::consecutiveSlots(r, n0, f) || n0 + lanes::kWidth > w) return false;
+        const lanes::Wide delayed = lanes::interpolated(slots + n0, f);
         const lanes::Wide x = lanes::load(in);
         _mm_storeu_ps(slots + w + 1,
                       lanes::narrow(lanes::add(x, lanes::mul(_mm_set1_pd(feedback), delayed))));

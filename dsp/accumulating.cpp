@@ -54,22 +54,14 @@ inline bool fourSamples(float* line, int32_t w, const double* backs, const float
     // Each sample's read position as it works out its own, w - back in double precision.
     const lanes::Wide r = lanes::sub(lanes::slotsFrom(w + 1), lanes::load(backs));
     if (!lanes::noneBelowZero(r)) return false;  // a read that wraps, or a position not a number
-    const __m128i nLow = _mm_cvttpd_epi32(r.low);
-    const __m128i nHigh = _mm_cvttpd_epi32(r.high);
-    const __m128i n = _mm_unpacklo_epi64(nLow, nHigh);
-    const int32_t n0 = _mm_cvtsi128_si32(n);
-    const __m128i consecutive = _mm_add_epi32(_mm_set1_epi32(n0), _mm_setr_epi32(0, 1, 2, 3));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(n, consecutive)) != 0xFFFF) return false;
+    int32_t n0 = 0;
+    lanes::Wide f{};
+    if (!lanes::consecutiveSlots(r, n0, f)) return false;
     // The last lane reads slot n0 + 4, which must not be one that the group writes.
     if (n0 + lanes::kWidth > w) return false;
     assert(n0 >= 0 && n0 + lanes::kWidth < kRing && w + lanes::kWidth < kRing);
 
-    const lanes::Wide f = {_mm_sub_pd(r.low, _mm_cvtepi32_pd(nLow)),
-                           _mm_sub_pd(r.high, _mm_cvtepi32_pd(nHigh))};
-    const lanes::Wide here = lanes::load(line + n0);
-    const lanes::Wide next = lanes::load(line + n0 + 1);
-    const lanes::Wide delayed =
-        lanes::add(lanes::mul(here, lanes::sub(_mm_set1_pd(1.0), f)), lanes::mul(next, f));
+    const lanes::Wide delayed = lanes::interpolated(line + n0, f);
     const lanes::Wide x = lanes::load(in);
     _mm_storeu_ps(line + w + 1, lanes::narrow(lanes::add(x, lanes::mul(s.feedback, delayed))));
     const lanes::Wide y = lanes::add(x, lanes::mul(s.effect, delayed));

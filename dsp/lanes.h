@@ -50,6 +50,26 @@ inline Wide sub(__m128d a, Wide b) { return {_mm_sub_pd(a, b.low), _mm_sub_pd(a,
 inline Wide mul(__m128d a, Wide b) { return {_mm_mul_pd(a, b.low), _mm_mul_pd(a, b.high)}; }
 inline Wide sub(Wide a, __m128d b) { return {_mm_sub_pd(a.low, b), _mm_sub_pd(a.high, b)}; }
 
+// Where four read positions (none below 0) fall in the line: the whole slot of each, truncated
+// toward zero as a cast of each does, and the fraction past it. True only when the slots are one
+// run, first to first + 3, so that the group's reads can be loaded at once.
+inline bool consecutiveSlots(Wide r, int32_t& first, Wide& fraction) {
+    const __m128i low = _mm_cvttpd_epi32(r.low);
+    const __m128i high = _mm_cvttpd_epi32(r.high);
+    const __m128i slots = _mm_unpacklo_epi64(low, high);
+    first = _mm_cvtsi128_si32(slots);
+    const __m128i run = _mm_add_epi32(_mm_set1_epi32(first), _mm_setr_epi32(0, 1, 2, 3));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(slots, run)) != 0xFFFF) return false;
+    fraction = {_mm_sub_pd(r.low, _mm_cvtepi32_pd(low)), _mm_sub_pd(r.high, _mm_cvtepi32_pd(high))};
+    return true;
+}
+
+// The line between each of four consecutive slots from `at` and the slot after it, as the
+// one-sample form interpolates: line[n] * (1 - f) + line[n + 1] * f.
+inline Wide interpolated(const float* at, Wide f) {
+    return add(mul(load(at), sub(_mm_set1_pd(1.0), f)), mul(load(at + 1), f));
+}
+
 // True when a and b (byte addresses) are one buffer or lie at least a group apart.
 inline bool sameOrApart(const void* a, const void* b) {
     const auto distance = reinterpret_cast<uintptr_t>(a) - reinterpret_cast<uintptr_t>(b);
