@@ -112,7 +112,7 @@ void SweepDelay::process(float** inputs, float** outputs, int32_t sampleFrames) 
     // The delay position, as a distance in samples behind the write slot.
     const auto samplesBack = [](float position) { return kSamplesPerPosition * position; };
     const float position = sweepPos.get();
-    sweep::Trace<double> trace{motion, position, samplesBack(position)};
+    sweep::Trace<double> trace{position, samplesBack(position)};
 
     // The rest of sample k, reading `distance` behind its write slot.
     const auto oneSample = [&](int32_t k, double distance) {
@@ -158,10 +158,10 @@ void SweepDelay::process(float** inputs, float** outputs, int32_t sampleFrames) 
             }
             // A group that could not run at once, or the stretch's last samples.
             const int32_t stop = frames - k < lanes::kWidth ? frames : k + lanes::kWidth;
+            if (k == stop) continue;
             for (; k < stop; ++k) oneSample(start + k, backs[k]);
             settings = GroupSettings(fFeedback.get(), fEffect.get(), pan, gainLeft, gainRight);
         }
     }
-    motion = trace.motion;
     writeIndex = w;
 }

@@ -101,7 +101,7 @@ void SweepDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
     // sweepPos is read on every sample, but the conversion to whole samples runs again only when
     // its bits change: at most on every second sample, while the sweep moves.
     const float position = sweepPos.get();
-    sweep::Trace<int32_t> trace{motion, position, readDistance(position)};
+    sweep::Trace<int32_t> trace{position, readDistance(position)};
 
     // The rest of sample k, reading `distance` behind its write slot.
     const auto oneSample = [&](int32_t k, int32_t distance) {
@@ -134,10 +134,10 @@ void SweepDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
             }
             // A group that could not run at once, or the stretch's last samples.
             const int32_t stop = frames - k < lanes::kWidth ? frames : k + lanes::kWidth;
+            if (k == stop) continue;
             for (; k < stop; ++k) oneSample(start + k, distances[k]);
             settings = GroupSettings(fFeedback.get(), fEffect.get());
         }
     }
-    motion = trace.motion;
     writeIndex = w;
 }

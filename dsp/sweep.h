@@ -131,11 +131,10 @@ TAVRENIX_ALWAYS_INLINE void SweepDelay::advanceSweep(SweepMotion& m) {
 
 namespace sweep {
 
-// What the sweep carries from one stretch of a block to the next: its motion, and the delay the
-// last sample read at, with the sweepPos bits it was worked out from.
+// What the paths carry from one stretch of a block to the next, beside the sweep's motion: the
+// delay the last sample read at, with the sweepPos bits it was worked out from.
 template <typename Delay>
 struct Trace {
-    SweepMotion motion;
     float position;
     Delay delay;
 };
@@ -147,7 +146,7 @@ struct Trace {
 template <SweepVariant variant, typename Delay, typename DelayOf>
 TAVRENIX_NOINLINE void traceStretch(SweepDelay& plugin, Trace<Delay>& trace, Delay* delays,
                                     int32_t frames, DelayOf delayOf) {
-    SweepMotion m = trace.motion;
+    SweepMotion m = plugin.motion;
     float position = trace.position;
     Delay delay = trace.delay;
     for (int32_t k = 0; k < frames; ++k) {
@@ -159,7 +158,8 @@ TAVRENIX_NOINLINE void traceStretch(SweepDelay& plugin, Trace<Delay>& trace, Del
         }
         delays[k] = delay;
     }
-    trace = Trace<Delay>{m, position, delay};
+    plugin.motion = m;
+    trace = Trace<Delay>{position, delay};
 }
 
 }  // namespace sweep
