@@ -138,10 +138,10 @@ void SweepDelay::process(float** inputs, float** outputs, int32_t sampleFrames) 
     };
 
     // The block runs in stretches: first the sweep steps through every sample of a stretch, then
-    // the line and the mix run through them, four at a time where they can. Each sample still reads
-    // each field once; only reads of different fields change their order, which no other thread
-    // can tell from the order of its own relaxed writes. Kept apart, each loop keeps what it needs
-    // in registers.
+    // the line and the mix run through them, four at a time where they can. Each sample still runs
+    // with values it read afresh (a group that cannot run at once reads them again, one sample at a
+    // time); only reads of different fields change their order, which no other thread can tell from
+    // the order of its own relaxed writes. Kept apart, each loop keeps what it needs in registers.
     const bool groups = lanes::groupsAllowed(in, left, right);
     GroupSettings settings(fFeedback.get(), fEffect.get(), pan, gainLeft, gainRight);
     for (int32_t start = 0; start < sampleFrames; start += lanes::kStretch) {

@@ -45,7 +45,7 @@ inline bool noneBelowZero(Wide v) {
 inline Wide add(Wide a, Wide b) { return {_mm_add_pd(a.low, b.low), _mm_add_pd(a.high, b.high)}; }
 inline Wide sub(Wide a, Wide b) { return {_mm_sub_pd(a.low, b.low), _mm_sub_pd(a.high, b.high)}; }
 inline Wide mul(Wide a, Wide b) { return {_mm_mul_pd(a.low, b.low), _mm_mul_pd(a.high, b.high)}; }
-// One value for all four lanes, as the first operand, in the order the one-sample form writes it.
+// One value for all four lanes, on the side where the one-sample form writes it.
 inline Wide sub(__m128d a, Wide b) { return {_mm_sub_pd(a, b.low), _mm_sub_pd(a, b.high)}; }
 inline Wide mul(__m128d a, Wide b) { return {_mm_mul_pd(a, b.low), _mm_mul_pd(a, b.high)}; }
 inline Wide sub(Wide a, __m128d b) { return {_mm_sub_pd(a.low, b), _mm_sub_pd(a.high, b)}; }
