@@ -60,16 +60,23 @@ inline const char* pathName(Path path) {
     return path == Path::Accumulating ? "accumulating" : "replacing";
 }
 
-// Runs one path over frames samples of b, starting at sample offset.
-inline void run(const vsthost::PluginInstance& fx, Path path, Buffers& b, std::size_t offset,
-                int32_t frames) {
-    float* in[] = {b.input.data() + offset};
-    float* out[] = {b.left.data() + offset, b.right.data() + offset};
+// Runs one path over frames samples of the given buffers, wherever they lie (they may overlap).
+inline void runOn(const vsthost::PluginInstance& fx, Path path, float* input, float* left,
+                  float* right, int32_t frames) {
+    float* in[] = {input};
+    float* out[] = {left, right};
     if (path == Path::Accumulating) {
         fx.process(in, out, frames);
     } else {
         fx.processReplacing(in, out, frames);
     }
+}
+
+// Runs one path over frames samples of b, starting at sample offset.
+inline void run(const vsthost::PluginInstance& fx, Path path, Buffers& b, std::size_t offset,
+                int32_t frames) {
+    runOn(fx, path, b.input.data() + offset, b.left.data() + offset, b.right.data() + offset,
+          frames);
 }
 
 inline void runAll(const vsthost::PluginInstance& fx, Path path, Buffers& b) {

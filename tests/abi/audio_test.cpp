@@ -123,13 +123,8 @@ TEST(AbiAudio, InPlaceBuffers) {
 
         std::vector<float> shared = input;
         std::vector<float> right(input.size(), 0.0f);
-        float* ins[] = {shared.data()};
-        float* outs[] = {shared.data(), right.data()};
-        if (path == Path::Accumulating) {
-            inPlace->process(ins, outs, static_cast<int32_t>(shared.size()));
-        } else {
-            inPlace->processReplacing(ins, outs, static_cast<int32_t>(shared.size()));
-        }
+        runOn(*inPlace, path, shared.data(), shared.data(), right.data(),
+              static_cast<int32_t>(shared.size()));
         EXPECT_EQ(shared, b.left);
         EXPECT_EQ(right, b.right);
     }
@@ -172,14 +167,9 @@ std::vector<float> renderLaidOut(Path path, const Layout& layout, float delay, s
     e->setParameter(4, 1.0f);
     e->setParameter(2, 0.9f);
     for (std::size_t at = 0; at < kFrames; at += block) {
-        float* ins[] = {memory.data() + layout.in + at};
-        float* outs[] = {memory.data() + layout.left + at, memory.data() + layout.right + at};
-        const auto frames = static_cast<int32_t>(std::min(block, kFrames - at));
-        if (path == Path::Accumulating) {
-            e->process(ins, outs, frames);
-        } else {
-            e->processReplacing(ins, outs, frames);
-        }
+        runOn(*e, path, memory.data() + layout.in + at, memory.data() + layout.left + at,
+              memory.data() + layout.right + at,
+              static_cast<int32_t>(std::min(block, kFrames - at)));
     }
     return memory;
 }
