@@ -196,6 +196,10 @@ SoundWriter::SoundWriter(const std::string& path, const OutputFormat& format, in
     }
     // Integer formats clip what lies beyond full scale instead of wrapping it round.
     sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // Float files would otherwise carry a PEAK chunk, which holds the time of writing: the same
+    // sound written a second later would differ in its bytes. Without it a render is reproducible
+    // byte for byte; the summary line reports the peaks anyway.
+    sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
 }
 
 SoundWriter::~SoundWriter() {

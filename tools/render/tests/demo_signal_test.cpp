@@ -2,7 +2,10 @@
 // on, and the tool's care for existing files.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <string>
+#include <thread>
 
 #include "tools/render/tests/harness.h"
 
@@ -15,6 +18,9 @@ TEST(DemoSignal, IsSevenSecondsOfMonoAtMinusNineDecibelsTheSameForASeed) {
         const RunResult run = runTool({folder / name}, folder, kDemoSignalTool);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.out + run.err, "");
+        // Written in different seconds, as a slow machine does: the bytes must not carry the time.
+        if (std::string(name) == "a.wav")
+            std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     }
     EXPECT_EQ(slurp(folder / "a.wav"), slurp(folder / "b.wav"));
 
