@@ -11,6 +11,10 @@ namespace {
 
 constexpr int32_t kRing = SweepDelay::kAccumulatingRing;
 
+// A group's last sample reads the slot after the one its delay lands in, which must lie behind the
+// first slot the group writes: no read distance of four samples or less allows a group.
+constexpr double kNearestGroupRead = lanes::kWidth;
+
 // The side toward which the pan moves stays at unity, the other falls linearly to 0 at the end.
 // Both gains have a ceiling and no floor: a PAN outside 0 to 1 turns one side negative.
 inline double leftGain(double pan) {
@@ -23,6 +27,21 @@ inline double rightGain(double pan) {
     return gain > 1.0 ? 1.0 : gain;
 }
 
+// PAN as the last sample found it, and the gains it gives. PAN is read on every sample, but its
+// gains are worked out again only when its bits change: hosts move it rarely, if ever, within a
+// block.
+struct PanGains {
+    float pan;
+    double left;
+    double right;
+
+    explicit PanGains(float value) : pan(value), left(leftGain(value)), right(rightGain(value)) {}
+
+    void follow(float now) {
+        if (TAVRENIX_UNLIKELY(bitsOf(now) != bitsOf(pan))) *this = PanGains(now);
+    }
+};
+
 // What groups of four samples run with: Feedback, Effect and PAN as each sample of a group must
 // find them, and the gains they give, one value for all four lanes.
 struct GroupSettings {
@@ -34,14 +53,14 @@ struct GroupSettings {
     __m128d gainLeft;
     __m128d gainRight;
 
-    GroupSettings(float feedbackNow, float effectNow, float pan, double left, double right)
+    GroupSettings(float feedbackNow, float effectNow, const PanGains& gains)
         : feedbackBits(bitsOf(feedbackNow)),
           effectBits(bitsOf(effectNow)),
-          panBits(bitsOf(pan)),
+          panBits(bitsOf(gains.pan)),
           feedback(_mm_set1_pd(feedbackNow)),
           effect(_mm_set1_pd(effectNow)),
-          gainLeft(_mm_set1_pd(left)),
-          gainRight(_mm_set1_pd(right)) {}
+          gainLeft(_mm_set1_pd(gains.left)),
+          gainRight(_mm_set1_pd(gains.right)) {}
 };
 
 // Four samples at once, writing the four slots after w, when their reads allow it: every read
@@ -94,6 +113,48 @@ TAVRENIX_NOINLINE int32_t runGroups(const SweepDelay& plugin, float* line, int32
     return k;
 }
 
+// The rest of one sample, reading `distance` behind the slot after w: returns the slot it wrote.
+TAVRENIX_ALWAYS_INLINE int32_t oneSample(const SweepDelay& plugin, float* line, int32_t w,
+                                         double distance, float x, PanGains& gains, float& left,
+                                         float& right) {
+    w = nextWriteSlot(w, kRing);
+    const double r = wrapReadPosition(w - distance, kRing);
+    const int32_t n = static_cast<int32_t>(r);
+    const double f = r - n;
+    const int32_t b = n + 1 > kRing - 1 ? 0 : n + 1;
+    assert(n >= 0 && n < kRing && w >= 0 && w < kRing);
+    const double delayed = line[n] * (1.0 - f) + line[b] * f;
+
+    line[w] = feedbackWrite(x, plugin.fFeedback.get(), delayed);
+    const double y = mix(x, plugin.fEffect.get(), delayed);
+    gains.follow(plugin.fPan.get());
+    // Left is written before right is read: a host may hand the same buffer for both outputs.
+    left = static_cast<float>(left + gains.left * y);
+    right = static_cast<float>(right + gains.right * y);
+    return w;
+}
+
+// Samples one at a time from sample k of a stretch: up to `stop` (a group that could not run at
+// once, or the stretch's last samples), then on for as long as the read lies too near for groups.
+// Returns the first sample not done. Out of line, as runGroups, with the write slot and the pan
+// gains in registers.
+TAVRENIX_NOINLINE int32_t runSingles(const SweepDelay& plugin, float* line, int32_t& w,
+                                     PanGains& gains, const double* backs, const float* in,
+                                     float* left, float* right, int32_t k, int32_t stop,
+                                     int32_t frames) {
+    // The input is read before anything is added, for a host working in place.
+    int32_t slot = w;
+    PanGains g = gains;
+    for (; k < stop; ++k)
+        slot = oneSample(plugin, line, slot, backs[k], in[k], g, left[k], right[k]);
+    for (; k < frames && backs[k] <= kNearestGroupRead; ++k) {
+        slot = oneSample(plugin, line, slot, backs[k], in[k], g, left[k], right[k]);
+    }
+    gains = g;
+    w = slot;
+    return k;
+}
+
 }  // namespace
 
 void SweepDelay::process(float** inputs, float** outputs, int32_t sampleFrames) {
@@ -104,38 +165,11 @@ void SweepDelay::process(float** inputs, float** outputs, int32_t sampleFrames) 
     // memory, so the compiler could not keep it there otherwise.
     float* const line = delayBuffer;
     int32_t w = writeIndex;
-    // PAN is read on every sample, but its gains are worked out again only when its bits change:
-    // hosts move it rarely, if ever, within a block.
-    float pan = fPan.get();
-    double gainLeft = leftGain(pan);
-    double gainRight = rightGain(pan);
+    PanGains gains(fPan.get());
     // The delay position, as a distance in samples behind the write slot.
     const auto samplesBack = [](float position) { return kSamplesPerPosition * position; };
     const float position = sweepPos.get();
     sweep::Trace<double> trace{position, samplesBack(position)};
-
-    // The rest of sample k, reading `distance` behind its write slot.
-    const auto oneSample = [&](int32_t k, double distance) {
-        const float x = in[k];  // read before anything is added, for a host working in place
-        w = nextWriteSlot(w, kRing);
-        const double r = wrapReadPosition(w - distance, kRing);
-        const int32_t n = static_cast<int32_t>(r);
-        const double f = r - n;
-        const int32_t b = n + 1 > kRing - 1 ? 0 : n + 1;
-        assert(n >= 0 && n < kRing && w >= 0 && w < kRing);
-        const double delayed = line[n] * (1.0 - f) + line[b] * f;
-
-        line[w] = feedbackWrite(x, fFeedback.get(), delayed);
-        const double y = mix(x, fEffect.get(), delayed);
-        const float panNow = fPan.get();
-        if (TAVRENIX_UNLIKELY(bitsOf(panNow) != bitsOf(pan))) {
-            pan = panNow;
-            gainLeft = leftGain(pan);
-            gainRight = rightGain(pan);
-        }
-        left[k] = static_cast<float>(left[k] + gainLeft * y);
-        right[k] = static_cast<float>(right[k] + gainRight * y);
-    };
 
     // The block runs in stretches: first the sweep steps through every sample of a stretch, then
     // the line and the mix run through them, four at a time where they can. Each sample still runs
@@ -143,7 +177,7 @@ void SweepDelay::process(float** inputs, float** outputs, int32_t sampleFrames) 
     // time); only reads of different fields change their order, which no other thread can tell from
     // the order of its own relaxed writes. Kept apart, each loop keeps what it needs in registers.
     const bool groups = lanes::groupsAllowed(in, left, right);
-    GroupSettings settings(fFeedback.get(), fEffect.get(), pan, gainLeft, gainRight);
+    GroupSettings settings(fFeedback.get(), fEffect.get(), gains);
     for (int32_t start = 0; start < sampleFrames; start += lanes::kStretch) {
         const int32_t frames =
             sampleFrames - start < lanes::kStretch ? sampleFrames - start : lanes::kStretch;
@@ -159,8 +193,9 @@ void SweepDelay::process(float** inputs, float** outputs, int32_t sampleFrames) 
             // A group that could not run at once, or the stretch's last samples.
             const int32_t stop = frames - k < lanes::kWidth ? frames : k + lanes::kWidth;
             if (k == stop) continue;
-            for (; k < stop; ++k) oneSample(start + k, backs[k]);
-            settings = GroupSettings(fFeedback.get(), fEffect.get(), pan, gainLeft, gainRight);
+            k = runSingles(*this, line, w, gains, backs, in + start, left + start, right + start, k,
+                           stop, frames);
+            settings = GroupSettings(fFeedback.get(), fEffect.get(), gains);
         }
     }
     writeIndex = w;

@@ -11,6 +11,12 @@ namespace {
 
 constexpr int32_t kRing = SweepDelay::kReplacingRing;
 
+// Groups of four run only where the read lies at least two groups back. Nearer, a group reads
+// slots that the group just before it has only now written with one wide store, and a load that
+// takes part of a store cannot be served from it: each group would wait for the one before to
+// reach the cache, which is slower than one sample at a time, each reading a single earlier store.
+constexpr int32_t kShortestGroupDistance = 2 * lanes::kWidth;
+
 // The delay in whole samples, truncated toward zero: a position of 0.06 (the float 0.0599999987)
 // is 19.98 samples and reads 19 back. The factor is a single-precision constant here, but the
 // product is formed in double precision, as in the accumulating path.
@@ -55,7 +61,7 @@ inline bool fourSamples(float* line, int32_t w, const int32_t* distances, const 
     const int32_t distance = _mm_cvtsi128_si32(d);
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, _mm_set1_epi32(distance))) != 0xFFFF) return false;
     const int32_t r = w + 1 - distance;
-    if (r < 0 || distance < lanes::kWidth) return false;
+    if (r < 0 || distance < kShortestGroupDistance) return false;
     assert(r + lanes::kWidth <= w + 1 && w + lanes::kWidth < kRing);
 
     const lanes::Wide delayed = lanes::load(line + r);
@@ -89,6 +95,38 @@ TAVRENIX_NOINLINE int32_t runGroups(const SweepDelay& plugin, float* line, int32
     return k;
 }
 
+// The rest of one sample, reading `distance` behind the slot after w: returns the slot it wrote.
+TAVRENIX_ALWAYS_INLINE int32_t oneSample(const SweepDelay& plugin, float* line, int32_t w,
+                                         int32_t distance, float x, float& left, float& right) {
+    w = nextWriteSlot(w, kRing);
+    const int32_t r = wrapReadSlot(w - distance, kRing);
+    assert(r >= 0 && r < kRing && w >= 0 && w < kRing);
+    const float delayed = line[r];
+
+    line[w] = feedbackWrite(x, plugin.fFeedback.get(), delayed);
+    const float y = static_cast<float>(mix(x, plugin.fEffect.get(), delayed));
+    left = y;
+    right = y;
+    return w;
+}
+
+// Samples one at a time from sample k of a stretch: up to `stop` (a group that could not run at
+// once, or the stretch's last samples), then on for as long as the read lies too near for groups.
+// Returns the first sample not done. Out of line, as runGroups, with the write slot in a register.
+TAVRENIX_NOINLINE int32_t runSingles(const SweepDelay& plugin, float* line, int32_t& w,
+                                     const int32_t* distances, const float* in, float* left,
+                                     float* right, int32_t k, int32_t stop, int32_t frames) {
+    // The input is read before the sample is written, for a host working in place.
+    int32_t slot = w;
+    for (; k < stop; ++k)
+        slot = oneSample(plugin, line, slot, distances[k], in[k], left[k], right[k]);
+    for (; k < frames && distances[k] < kShortestGroupDistance; ++k) {
+        slot = oneSample(plugin, line, slot, distances[k], in[k], left[k], right[k]);
+    }
+    w = slot;
+    return k;
+}
+
 }  // namespace
 
 void SweepDelay::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
@@ -102,20 +140,6 @@ void SweepDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
     // its bits change: at most on every second sample, while the sweep moves.
     const float position = sweepPos.get();
     sweep::Trace<int32_t> trace{position, readDistance(position)};
-
-    // The rest of sample k, reading `distance` behind its write slot.
-    const auto oneSample = [&](int32_t k, int32_t distance) {
-        const float x = in[k];  // read before the sample is written, for a host working in place
-        w = nextWriteSlot(w, kRing);
-        const int32_t r = wrapReadSlot(w - distance, kRing);
-        assert(r >= 0 && r < kRing && w >= 0 && w < kRing);
-        const float delayed = line[r];
-
-        line[w] = feedbackWrite(x, fFeedback.get(), delayed);
-        const float y = static_cast<float>(mix(x, fEffect.get(), delayed));
-        left[k] = y;
-        right[k] = y;
-    };
 
     // In stretches, the sweep first and then the line four samples at a time (see process).
     const bool groups = lanes::groupsAllowed(in, left, right);
@@ -135,7 +159,8 @@ void SweepDelay::processReplacing(float** inputs, float** outputs, int32_t sampl
             // A group that could not run at once, or the stretch's last samples.
             const int32_t stop = frames - k < lanes::kWidth ? frames : k + lanes::kWidth;
             if (k == stop) continue;
-            for (; k < stop; ++k) oneSample(start + k, distances[k]);
+            k = runSingles(*this, line, w, distances, in + start, left + start, right + start, k,
+                           stop, frames);
             settings = GroupSettings(fFeedback.get(), fEffect.get());
         }
     }
