@@ -50,10 +50,9 @@ struct GroupSettings {
 
 // Four samples at once, writing the four slots after w, when their reads allow it: all four read
 // the same distance back (the whole-sample delay changes rarely, even while the sweep moves), so
-// their reads are one run of consecutive slots; the run lies inside the ring without a wrap, and
-// behind every slot the group writes, which every delay of four samples or more gives but for the
-// few samples after the write slot wraps. Otherwise nothing is written and the samples run one at
-// a time.
+// their reads are one run of consecutive slots; the run lies inside the ring without a wrap, at
+// least two groups back, which every delay of eight samples or more gives but for the few samples
+// after the write slot wraps. Otherwise nothing is written and the samples run one at a time.
 inline bool fourSamples(float* line, int32_t w, const int32_t* distances, const float* in,
                         float* left, float* right, const GroupSettings& s) {
     if (w + lanes::kWidth > kRing - 1) return false;
