@@ -145,8 +145,9 @@ TAVRENIX_NOINLINE int32_t runSingles(const SweepDelay& plugin, float* line, int3
     // The input is read before anything is added, for a host working in place.
     int32_t slot = w;
     PanGains g = gains;
-    for (; k < stop; ++k)
+    for (; k < stop; ++k) {
         slot = oneSample(plugin, line, slot, backs[k], in[k], g, left[k], right[k]);
+    }
     for (; k < frames && backs[k] <= kNearestGroupRead; ++k) {
         slot = oneSample(plugin, line, slot, backs[k], in[k], g, left[k], right[k]);
     }

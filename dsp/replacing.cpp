@@ -117,8 +117,9 @@ TAVRENIX_NOINLINE int32_t runSingles(const SweepDelay& plugin, float* line, int3
                                      float* right, int32_t k, int32_t stop, int32_t frames) {
     // The input is read before the sample is written, for a host working in place.
     int32_t slot = w;
-    for (; k < stop; ++k)
+    for (; k < stop; ++k) {
         slot = oneSample(plugin, line, slot, distances[k], in[k], left[k], right[k]);
+    }
     for (; k < frames && distances[k] < kShortestGroupDistance; ++k) {
         slot = oneSample(plugin, line, slot, distances[k], in[k], left[k], right[k]);
     }
