@@ -37,13 +37,13 @@ struct Replacing {
           w(line.writeIndex) {}
 
     void sample(float* slots, const float* in, float* left, float* right, int32_t k) {
-        const float x = in[k];
+        const float x = fromHost(in[k]);
         w = w == kReplacingRing - 1 ? 0 : w + 1;
         int32_t r = w - delay;
         if (r < 0) r += kReplacingRing;
         const double delayed = slots[r];
-        slots[w] = static_cast<float>(x + feedback * delayed);
-        const auto y = static_cast<float>(x + effect * delayed);
+        slots[w] = stored(x + feedback * delayed);
+        const float y = stored(x + effect * delayed);
         left[k] = y;
         right[k] = y;
     }
@@ -54,10 +54,11 @@ struct Replacing {
         const int32_t r = w + 1 - delay;
         if (w + lanes::kWidth > kReplacingRing - 1 || r < 0 || delay < lanes::kWidth) return false;
         const lanes::Wide delayed = lanes::load(slots + r);
-        const lanes::Wide x = lanes::load(in);
-        _mm_storeu_ps(slots + w + 1,
-                      lanes::narrow(lanes::add(x, lanes::mul(_mm_set1_pd(feedback), delayed))));
-        const __m128 y = lanes::narrow(lanes::add(x, lanes::mul(_mm_set1_pd(effect), delayed)));
+        const lanes::Wide x = lanes::loadFromHost(in);
+        _mm_storeu_ps(slots + w + 1, lanes::narrowStored(lanes::add(
+                                         x, lanes::mul(_mm_set1_pd(feedback), delayed))));
+        const __m128 y =
+            lanes::narrowStored(lanes::add(x, lanes::mul(_mm_set1_pd(effect), delayed)));
         _mm_storeu_ps(left, y);
         _mm_storeu_ps(right, y);
         w += lanes::kWidth;
@@ -80,7 +81,7 @@ struct Accumulating {
           w(line.writeIndex) {}
 
     void sample(float* slots, const float* in, float* left, float* right, int32_t k) {
-        const float x = in[k];
+        const float x = fromHost(in[k]);
         w = w == kAccumulatingRing - 1 ? 0 : w + 1;
         double r = w - back;
         if (r < 0.0) r += kAccumulatingRing;
@@ -90,10 +91,10 @@ struct Accumulating {
         const double f = r - n;
         const int32_t b = n == kAccumulatingRing - 1 ? 0 : n + 1;
         const double delayed = slots[n] * (1.0 - f) + slots[b] * f;
-        slots[w] = static_cast<float>(x + feedback * delayed);
+        slots[w] = stored(x + feedback * delayed);
         const double y = x + effect * delayed;
-        left[k] = static_cast<float>(left[k] + leftGain * y);
-        right[k] = static_cast<float>(right[k] + rightGain * y);
+        left[k] = stored(fromHost(left[k]) + leftGain * y);
+        right[k] = stored(fromHost(right[k]) + rightGain * y);
     }
 
     // Four samples at once while the reads and writes need no wrap, the reads are one run of
@@ -106,14 +107,15 @@ struct Accumulating {
         lanes::Wide f{};
         if (!lanes::consecutiveSlots(r, n0, f) || n0 + lanes::kWidth > w) return false;
         const lanes::Wide delayed = lanes::interpolated(slots + n0, f);
-        const lanes::Wide x = lanes::load(in);
-        _mm_storeu_ps(slots + w + 1,
-                      lanes::narrow(lanes::add(x, lanes::mul(_mm_set1_pd(feedback), delayed))));
+        const lanes::Wide x = lanes::loadFromHost(in);
+        _mm_storeu_ps(slots + w + 1, lanes::narrowStored(lanes::add(
+                                         x, lanes::mul(_mm_set1_pd(feedback), delayed))));
         const lanes::Wide y = lanes::add(x, lanes::mul(_mm_set1_pd(effect), delayed));
-        _mm_storeu_ps(left, lanes::narrow(lanes::add(lanes::load(left),
-                                                     lanes::mul(_mm_set1_pd(leftGain), y))));
-        _mm_storeu_ps(right, lanes::narrow(lanes::add(lanes::load(right),
-                                                      lanes::mul(_mm_set1_pd(rightGain), y))));
+        _mm_storeu_ps(left, lanes::narrowStored(lanes::add(lanes::loadFromHost(left),
+                                                           lanes::mul(_mm_set1_pd(leftGain), y))));
+        _mm_storeu_ps(right,
+                      lanes::narrowStored(lanes::add(lanes::loadFromHost(right),
+                                                     lanes::mul(_mm_set1_pd(rightGain), y))));
         w += lanes::kWidth;
         return true;
     }

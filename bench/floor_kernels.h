@@ -1,6 +1,7 @@
 // The arithmetic floor of the two audio paths: the least code that computes, sample for sample
 // and bit for bit, what the plug-in computes with its sweep OFF, the delay held where the sweep
-// rests. Plain floats in locals, nothing atomic, nothing read back from memory per sample but the
+// rests, subnormal values kept out of the line and the outputs as the plug-in keeps them. Plain
+// floats in locals, nothing atomic, nothing read back from memory per sample but the
 // audio and the line itself. The paths cannot do less than this work; the benchmarks show how
 // close they come to it.
 #pragma once

@@ -36,9 +36,10 @@ struct Settings {
     double seconds = 3.0;  // audio per repetition
     int32_t repetitions = 7;
     // Seconds of silence after the impulse before the tail is timed. Each repetition of the tail
-    // starts with its own impulse. At Feedback 0.99, 2 s bring Tavrenix's echoes into the
-    // subnormal range on both paths; the replacing path's single recirculating impulse is lost
-    // to the Sin sweep some 5 s after it came in, and exact silence follows.
+    // starts with its own impulse. At Feedback 0.99, 2 s bring Tavrenix's echoes below the normal
+    // range on both paths, where a plug-in that lets subnormal numbers through meets them at
+    // every sample (Tavrenix stores zeros there instead); the replacing path's single
+    // recirculating impulse is lost to the Sin sweep some 5 s after it came in.
     double tailLead = 2.0;
     bool tail = true;  // measure the tail as well as the noise
     // Count instead of timing: the tool runs under callgrind (valgrind --tool=callgrind

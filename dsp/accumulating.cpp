@@ -81,13 +81,16 @@ inline bool fourSamples(float* line, int32_t w, const double* backs, const float
     assert(n0 >= 0 && n0 + lanes::kWidth < kRing && w + lanes::kWidth < kRing);
 
     const lanes::Wide delayed = lanes::interpolated(line + n0, f);
-    const lanes::Wide x = lanes::load(in);
-    _mm_storeu_ps(line + w + 1, lanes::narrow(lanes::add(x, lanes::mul(s.feedback, delayed))));
+    const lanes::Wide x = lanes::loadFromHost(in);
+    _mm_storeu_ps(line + w + 1,
+                  lanes::narrowStored(lanes::add(x, lanes::mul(s.feedback, delayed))));
     const lanes::Wide y = lanes::add(x, lanes::mul(s.effect, delayed));
     // Left is written before right is read, as one sample at a time does: a host may hand the same
     // buffer for both outputs.
-    _mm_storeu_ps(left, lanes::narrow(lanes::add(lanes::load(left), lanes::mul(s.gainLeft, y))));
-    _mm_storeu_ps(right, lanes::narrow(lanes::add(lanes::load(right), lanes::mul(s.gainRight, y))));
+    _mm_storeu_ps(left, lanes::narrowStored(
+                            lanes::add(lanes::loadFromHost(left), lanes::mul(s.gainLeft, y))));
+    _mm_storeu_ps(right, lanes::narrowStored(
+                             lanes::add(lanes::loadFromHost(right), lanes::mul(s.gainRight, y))));
     return true;
 }
 
@@ -129,8 +132,8 @@ TAVRENIX_ALWAYS_INLINE int32_t oneSample(const SweepDelay& plugin, float* line, 
     const double y = mix(x, plugin.fEffect.get(), delayed);
     gains.follow(plugin.fPan.get());
     // Left is written before right is read: a host may hand the same buffer for both outputs.
-    left = static_cast<float>(left + gains.left * y);
-    right = static_cast<float>(right + gains.right * y);
+    left = stored(fromHost(left) + gains.left * y);
+    right = stored(fromHost(right) + gains.right * y);
     return w;
 }
 
@@ -146,10 +149,10 @@ TAVRENIX_NOINLINE int32_t runSingles(const SweepDelay& plugin, float* line, int3
     int32_t slot = w;
     PanGains g = gains;
     for (; k < stop; ++k) {
-        slot = oneSample(plugin, line, slot, backs[k], in[k], g, left[k], right[k]);
+        slot = oneSample(plugin, line, slot, backs[k], fromHost(in[k]), g, left[k], right[k]);
     }
     for (; k < frames && backs[k] <= kNearestGroupRead; ++k) {
-        slot = oneSample(plugin, line, slot, backs[k], in[k], g, left[k], right[k]);
+        slot = oneSample(plugin, line, slot, backs[k], fromHost(in[k]), g, left[k], right[k]);
     }
     gains = g;
     w = slot;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "dsp/subnormals.h"
+
 // A branch that hosts take only when they change a parameter: the compiler keeps the common path
 // straight.
 #if defined(__GNUC__)
@@ -57,7 +59,7 @@ inline int32_t nextWriteSlot(int32_t writeIndex, int32_t ring) {
 
 // The input plus the fed-back delayed signal, as the line stores it.
 inline float feedbackWrite(float input, double feedback, double delayed) {
-    return static_cast<float>(input + feedback * delayed);
+    return stored(input + feedback * delayed);
 }
 
 // The dry input at unity plus the delayed signal at the Effect gain.

@@ -31,6 +31,25 @@ inline Wide widen(__m128 v) { return {_mm_cvtps_pd(v), _mm_cvtps_pd(_mm_movehl_p
 inline __m128 narrow(Wide v) { return _mm_movelh_ps(_mm_cvtpd_ps(v.low), _mm_cvtpd_ps(v.high)); }
 inline Wide load(const float* p) { return widen(_mm_loadu_ps(p)); }
 inline Wide load(const double* p) { return {_mm_loadu_pd(p), _mm_loadu_pd(p + 2)}; }
+
+// Four samples from the host's buffers, each read as fromHost reads it: a subnormal one as a zero
+// of its sign. A value that is not a number compares false and is kept.
+inline Wide loadFromHost(const float* p) {
+    const __m128 v = _mm_loadu_ps(p);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 tiny = _mm_cmplt_ps(_mm_and_ps(v, magnitude), _mm_set1_ps(0x1p-126f));
+    return widen(_mm_andnot_ps(_mm_and_ps(tiny, magnitude), v));
+}
+// Four doubles as stored() stores each: the nearest float, or a zero of its sign when tiny.
+inline __m128 narrowStored(Wide v) {
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m128d smallest = _mm_set1_pd(kSmallestStored);
+    const auto flushed = [&](__m128d d) {
+        const __m128d tiny = _mm_cmplt_pd(_mm_and_pd(d, magnitude), smallest);
+        return _mm_andnot_pd(_mm_and_pd(tiny, magnitude), d);
+    };
+    return narrow({flushed(v.low), flushed(v.high)});
+}
 // The slots first, first + 1, first + 2 and first + 3, as doubles.
 inline Wide slotsFrom(int32_t first) {
     const __m128d base = _mm_set1_pd(first);

@@ -64,9 +64,10 @@ inline bool fourSamples(float* line, int32_t w, const int32_t* distances, const 
     assert(r + lanes::kWidth <= w + 1 && w + lanes::kWidth < kRing);
 
     const lanes::Wide delayed = lanes::load(line + r);
-    const lanes::Wide x = lanes::load(in);
-    _mm_storeu_ps(line + w + 1, lanes::narrow(lanes::add(x, lanes::mul(s.feedback, delayed))));
-    const __m128 y = lanes::narrow(lanes::add(x, lanes::mul(s.effect, delayed)));
+    const lanes::Wide x = lanes::loadFromHost(in);
+    _mm_storeu_ps(line + w + 1,
+                  lanes::narrowStored(lanes::add(x, lanes::mul(s.feedback, delayed))));
+    const __m128 y = lanes::narrowStored(lanes::add(x, lanes::mul(s.effect, delayed)));
     _mm_storeu_ps(left, y);
     _mm_storeu_ps(right, y);
     return true;
@@ -103,7 +104,7 @@ TAVRENIX_ALWAYS_INLINE int32_t oneSample(const SweepDelay& plugin, float* line, 
     const float delayed = line[r];
 
     line[w] = feedbackWrite(x, plugin.fFeedback.get(), delayed);
-    const float y = static_cast<float>(mix(x, plugin.fEffect.get(), delayed));
+    const float y = stored(mix(x, plugin.fEffect.get(), delayed));
     left = y;
     right = y;
     return w;
@@ -118,10 +119,10 @@ TAVRENIX_NOINLINE int32_t runSingles(const SweepDelay& plugin, float* line, int3
     // The input is read before the sample is written, for a host working in place.
     int32_t slot = w;
     for (; k < stop; ++k) {
-        slot = oneSample(plugin, line, slot, distances[k], in[k], left[k], right[k]);
+        slot = oneSample(plugin, line, slot, distances[k], fromHost(in[k]), left[k], right[k]);
     }
     for (; k < frames && distances[k] < kShortestGroupDistance; ++k) {
-        slot = oneSample(plugin, line, slot, distances[k], in[k], left[k], right[k]);
+        slot = oneSample(plugin, line, slot, distances[k], fromHost(in[k]), left[k], right[k]);
     }
     w = slot;
     return k;

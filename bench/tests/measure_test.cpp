@@ -130,8 +130,8 @@ TEST(Table, RatiosToTheFirstAndMissingPaths) {
 }
 
 // One short run of Tavrenix itself, twice side by side: every path, signal and block has a
-// figure, and the tail 2 s after the impulse at Feedback 0.99 is in the subnormal range: the
-// whole line on the interpolating path, the one recirculating impulse on the replacing path.
+// figure, and neither the noise nor the tail 2 s after the impulse at Feedback 0.99, where the
+// echoes have fallen below the normal range, puts out a subnormal number.
 TEST(Measure, TavrenixBesideItself) {
     bench::Settings settings;
     settings.blockSizes = {32, 4096};
@@ -151,20 +151,17 @@ TEST(Measure, TavrenixBesideItself) {
             EXPECT_GT(cell.nsPerSample.min, 0.0);
             EXPECT_LE(cell.nsPerSample.min, cell.nsPerSample.median);
             EXPECT_LE(cell.nsPerSample.median, cell.nsPerSample.max);
-            if (cell.signal == bench::Signal::Tail) {
-                EXPECT_GT(cell.subnormalShare,
-                          cell.path == bench::AudioPath::Accumulating ? 0.99 : 0.0)
-                    << bench::pathName(cell.path) << " block " << cell.blockSize;
-            } else {
-                EXPECT_EQ(cell.subnormalShare, 0.0);
-            }
+            EXPECT_EQ(cell.subnormalShare, 0.0)
+                << bench::pathName(cell.path) << " " << bench::signalName(cell.signal) << " block "
+                << cell.blockSize;
         }
     }
 }
 
 #if defined(FLUSHING_EFFECT_PATH)
 // A plug-in that switches on flush-to-zero when loaded and in its calls is named for it, and the
-// plug-in measured beside it still runs with subnormals (its tail would be all zeros otherwise).
+// plug-in measured beside it still runs with subnormals: its twin, which scales the noise into the
+// subnormal range too, puts out subnormal numbers where the flushing one puts out zeros.
 TEST(Measure, FlushToZeroStaysWithThePluginThatSetsIt) {
     bench::Settings settings;
     settings.blockSizes = {4096};
@@ -172,17 +169,21 @@ TEST(Measure, FlushToZeroStaysWithThePluginThatSetsIt) {
     settings.repetitions = 2;
     std::vector<bench::PluginReport> reports;
     std::string error;
-    ASSERT_TRUE(bench::measure({{FLUSHING_EFFECT_PATH, {}}, {TAVRENIX_PLUGIN_PATH, {{2, 0.99f}}}},
-                               settings, reports, error))
+    ASSERT_TRUE(bench::measure({{FLUSHING_EFFECT_PATH, {}}, {SUBNORMAL_EFFECT_PATH, {}}}, settings,
+                               reports, error))
         << error;
     EXPECT_TRUE(reports[0].changedEnvironmentOnLoad);
     EXPECT_TRUE(reports[0].changedEnvironmentInCalls);
     EXPECT_FALSE(reports[1].changedEnvironmentOnLoad);
     EXPECT_FALSE(reports[1].changedEnvironmentInCalls);
-    const bench::Cell* tail =
-        reports[1].find(bench::AudioPath::Accumulating, bench::Signal::Tail, 4096);
-    ASSERT_NE(tail, nullptr);
-    EXPECT_GT(tail->subnormalShare, 0.99);
+    for (const bench::AudioPath path :
+         {bench::AudioPath::Replacing, bench::AudioPath::Accumulating}) {
+        const bench::Cell* flushed = reports[0].find(path, bench::Signal::Noise, 4096);
+        const bench::Cell* kept = reports[1].find(path, bench::Signal::Noise, 4096);
+        ASSERT_TRUE(flushed != nullptr && kept != nullptr);
+        EXPECT_EQ(flushed->subnormalShare, 0.0);
+        EXPECT_GT(kept->subnormalShare, 0.99);
+    }
     EXPECT_TRUE(bench::floatEnvironmentIsDefault());
     EXPECT_NE(bench::formatTable(reports, settings).find("changed the floating-point environment"),
               std::string::npos);

@@ -1,0 +1,288 @@
+// Fading echoes and tiny input through the real interface: no subnormal number ever comes out,
+// in a host with IEEE modes and in one with flush-to-zero and denormals-are-zero on, and every
+// output equals what the paths' arithmetic gives when the processor itself flushes.
+#if defined(__SSE2__) || defined(_M_X64)
+#include <xmmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+
+#include "abi/abi_fixture.h"
+#include "dsp/sweep.h"
+#include "shell/sweep_delay.h"
+#include "support/host_callbacks.h"
+
+namespace abitest {
+namespace {
+
+constexpr unsigned kFlushModes = 0x8040;   // flush-to-zero and denormals-are-zero
+constexpr unsigned kControlBits = ~0x3Fu;  // the low six bits are sticky exception flags
+
+// The processor's modes for as long as this lives.
+class Modes {
+public:
+    explicit Modes(unsigned modes) : saved(_mm_getcsr()) { _mm_setcsr(modes); }
+    ~Modes() { _mm_setcsr(saved); }
+    Modes(const Modes&) = delete;
+    Modes& operator=(const Modes&) = delete;
+
+private:
+    unsigned saved;
+};
+
+bool subnormal(float s) { return std::fpclassify(s) == FP_SUBNORMAL; }
+
+std::size_t countSubnormal(const std::vector<float>& samples) {
+    return static_cast<std::size_t>(std::count_if(samples.begin(), samples.end(), subnormal));
+}
+
+// Both paths transcribed one sample at a time with plain conversions, as a reading of the
+// arithmetic that knows nothing of subnormal numbers: run with the processor flushing, it is what
+// x86 computes with both modes on. The delay positions come from the plug-in's own sweep
+// generator, stepped in a model instance given the same parameter values; the sweep meets no
+// subnormal value at these settings.
+class FlushingReference {
+public:
+    FlushingReference() : line(SweepDelay::kDelayBufferSize, 0.0f) {}
+
+    void setParameter(int32_t index, float value) { model.setParameter(index, value); }
+
+    void run(Path path, const float* in, float* left, float* right, int32_t frames) {
+        for (int32_t k = 0; k < frames; ++k) {
+            if (path == Path::Accumulating) {
+                accumulate(in[k], left[k], right[k]);
+            } else {
+                replace(in[k], left[k], right[k]);
+            }
+        }
+    }
+
+private:
+    void accumulate(float x, float& left, float& right) {
+        constexpr int32_t ring = SweepDelay::kAccumulatingRing;
+        model.advanceSweep<SweepVariant::Interpolating>();
+        w = w >= ring - 1 ? 0 : w + 1;
+        double r = w - 333.0 * model.sweepPos.get();
+        if (r < 0) r += ring;
+        const auto n = static_cast<int32_t>(r);
+        const double f = r - n;
+        const int32_t b = n + 1 > ring - 1 ? 0 : n + 1;
+        const double delayed = line[n] * (1.0 - f) + line[b] * f;
+        line[w] = static_cast<float>(x + model.fFeedback.get() * delayed);
+        const double y = x + model.fEffect.get() * delayed;
+        const double pan = model.fPan.get();
+        const double gainLeft = std::min((1.0 - pan) * 2.0, 1.0);
+        const double gainRight = std::min(2.0 * pan, 1.0);
+        left = static_cast<float>(left + gainLeft * y);
+        right = static_cast<float>(right + gainRight * y);
+    }
+
+    void replace(float x, float& left, float& right) {
+        constexpr int32_t ring = SweepDelay::kReplacingRing;
+        model.advanceSweep<SweepVariant::Plain>();
+        w = w > ring - 2 ? 0 : w + 1;
+        int32_t r = w - static_cast<int32_t>(333.0f * static_cast<double>(model.sweepPos.get()));
+        if (r < 0) r += ring;
+        const double delayed = line[static_cast<std::size_t>(r)];
+        line[w] = static_cast<float>(x + model.fFeedback.get() * delayed);
+        const auto y = static_cast<float>(x + model.fEffect.get() * delayed);
+        left = y;
+        right = y;
+    }
+
+    SweepDelay model{testhost::versionHost};
+    std::vector<float> line;
+    int32_t w = 0;
+};
+
+enum class Signal {
+    Impulse,       // 1.0, then silence, at Feedback 0.99
+    NoiseThenOff,  // half a second of noise, then silence, at Feedback 1.0
+    Tiny,          // noise around the edge of the normal range, over outputs that hold the same
+};
+
+struct Case {
+    const char* name;
+    Signal signal;
+    float sweep;   // SWEEP value: OFF, Triangle or Sin
+    int pattern;   // 0: replacing, 1: accumulating, 2: both in turn, block by block
+    bool inPlace;  // the input is the left output
+};
+
+constexpr float kOff = 0.0f, kTriangle = 0.5f, kSin = 0.9f;
+
+const Case kCases[] = {
+    {"impulse, OFF, replacing", Signal::Impulse, kOff, 0, false},
+    {"impulse, OFF, accumulating", Signal::Impulse, kOff, 1, false},
+    {"impulse, Triangle, replacing", Signal::Impulse, kTriangle, 0, false},
+    {"impulse, Triangle, accumulating", Signal::Impulse, kTriangle, 1, true},
+    {"impulse, Sin, replacing", Signal::Impulse, kSin, 0, true},
+    {"impulse, Sin, accumulating", Signal::Impulse, kSin, 1, false},
+    {"impulse, Sin, alternating", Signal::Impulse, kSin, 2, false},
+    {"noise then silence, OFF, accumulating", Signal::NoiseThenOff, kOff, 1, false},
+    {"noise then silence, Triangle, replacing", Signal::NoiseThenOff, kTriangle, 0, false},
+    {"noise then silence, Sin, accumulating", Signal::NoiseThenOff, kSin, 1, true},
+    {"noise then silence, Sin, alternating", Signal::NoiseThenOff, kSin, 2, false},
+    {"tiny, Triangle, replacing", Signal::Tiny, kTriangle, 0, false},
+    {"tiny, Sin, accumulating", Signal::Tiny, kSin, 1, false},
+    {"tiny, OFF, accumulating in place", Signal::Tiny, kOff, 1, true},
+    {"tiny, Sin, alternating", Signal::Tiny, kSin, 2, false},
+};
+
+constexpr std::size_t kFrames = 4 * 44100;  // the echoes at Feedback 0.99 fade out within 3 s
+// Every block size the paths treat apart: one sample, a group and a stretch, many stretches.
+constexpr int32_t kBlocks[] = {4096, 1, 64, 333};
+
+Buffers signalFor(Signal signal) {
+    Buffers b(kFrames);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    switch (signal) {
+        case Signal::Impulse:
+            b.input[0] = 1.0f;
+            break;
+        case Signal::NoiseThenOff:
+            std::generate_n(b.input.begin(), 22050, [&] { return unit(random); });
+            break;
+        case Signal::Tiny:
+            // Within a few steps of 2^-126 either way: a fair share of them subnormal.
+            for (auto* channel : {&b.input, &b.left, &b.right}) {
+                std::generate(channel->begin(), channel->end(),
+                              [&] { return unit(random) * 0x1p-124f; });
+            }
+            break;
+    }
+    return b;
+}
+
+float feedbackFor(Signal signal) { return signal == Signal::NoiseThenOff ? 1.0f : 0.99f; }
+
+Path pathOf(const Case& c, int block) {
+    if (c.pattern == 2) return block % 2 == 0 ? Path::Replacing : Path::Accumulating;
+    return c.pattern == 1 ? Path::Accumulating : Path::Replacing;
+}
+
+// Runs the case block by block through run(path, in, left, right, frames).
+template <typename Run>
+Buffers render(const Case& c, Run run) {
+    Buffers b = signalFor(c.signal);
+    if (c.inPlace) b.left = b.input;
+    float* in = c.inPlace ? b.left.data() : b.input.data();
+    int block = 0;
+    for (std::size_t at = 0; at < kFrames; ++block) {
+        const auto frames = static_cast<int32_t>(
+            std::min<std::size_t>(kBlocks[block % std::size(kBlocks)], kFrames - at));
+        run(pathOf(c, block), in + at, b.left.data() + at, b.right.data() + at, frames);
+        at += static_cast<std::size_t>(frames);
+    }
+    return b;
+}
+
+Buffers renderReference(const Case& c, unsigned modes) {
+    FlushingReference reference;
+    reference.setParameter(5, c.sweep);
+    reference.setParameter(2, feedbackFor(c.signal));
+    const Modes scope(modes);
+    return render(c, [&](Path path, float* in, float* l, float* r, int32_t n) {
+        reference.run(path, in, l, r, n);
+    });
+}
+
+TEST(Subnormals, NoneComesOutAndTheOutputIsWhatFlushingGives) {
+    const unsigned ieee = _mm_getcsr() & ~(kFlushModes | 0x6000u);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const Buffers expected = renderReference(c, ieee | kFlushModes);
+        if (c.signal != Signal::NoiseThenOff) {
+            // Without the rule the same arithmetic would put out subnormal numbers here.
+            const Buffers unflushed = renderReference(c, ieee);
+            EXPECT_GT(countSubnormal(unflushed.left) + countSubnormal(unflushed.right), 0u);
+        }
+        for (const unsigned hostModes : {ieee, ieee | kFlushModes}) {
+            SCOPED_TRACE(hostModes == ieee ? "IEEE host" : "flushing host");
+            auto fx = newInstance();
+            ASSERT_TRUE(fx);
+            fx->setParameter(5, c.sweep);
+            fx->setParameter(2, feedbackFor(c.signal));
+            unsigned after = 0;
+            const Buffers got = [&] {
+                const Modes scope(hostModes);
+                Buffers b = render(c, [&](Path path, float* in, float* l, float* r, int32_t n) {
+                    runOn(*fx, path, in, l, r, n);
+                    after |= _mm_getcsr() ^ hostModes;
+                });
+                return b;
+            }();
+            EXPECT_EQ(after & kControlBits, 0u) << "a call left the host's modes changed";
+            EXPECT_EQ(countSubnormal(got.left) + countSubnormal(got.right), 0u);
+            EXPECT_EQ(std::memcmp(got.left.data(), expected.left.data(), kFrames * 4), 0);
+            EXPECT_EQ(std::memcmp(got.right.data(), expected.right.data(), kFrames * 4), 0);
+        }
+    }
+}
+
+// The line itself, looked at directly on an instance of the effect class: after the echoes have
+// faded below the normal range, no slot holds a subnormal number.
+TEST(Subnormals, NoSlotOfTheLineIsSubnormal) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        SweepDelay fx(testhost::versionHost);
+        fx.setParameter(5, c.sweep);
+        fx.setParameter(2, feedbackFor(c.signal));
+        std::size_t found = 0;
+        render(c, [&](Path path, float* in, float* l, float* r, int32_t n) {
+            float* ins[] = {in};
+            float* outs[] = {l, r};
+            if (path == Path::Accumulating) {
+                fx.process(ins, outs, n);
+            } else {
+                fx.processReplacing(ins, outs, n);
+            }
+            if (n != 4096) return;  // a look at the whole line now and then is enough
+            found += static_cast<std::size_t>(std::count_if(
+                fx.delayBuffer, fx.delayBuffer + SweepDelay::kDelayBufferSize, subnormal));
+        });
+        EXPECT_EQ(found, 0u);
+    }
+}
+
+// Results at the edge of the normal range, through the replacing path: the input's impulse D
+// comes back six samples later as Effect x D, a product that a double holds exactly. Factors
+// chosen so that the product lands on, just below and just above half a float step under 2^-126.
+TEST(Subnormals, EchoesAtTheEdgeAreStoredAsTheRuleSays) {
+    struct Edge {
+        const char* name;
+        float effect;
+        float impulse;
+        float echo;
+    };
+    const Edge edges[] = {
+        {"on the tie", 0.060546875f, 0x1.08421p-122f, 0x1p-126f},
+        {"just below the tie", 0.072265625f, 0x1.bacf9p-123f, 0.0f},
+        {"just above the tie", 0.083343505859375f, 0x1.7ff4p-123f, 0x1p-126f},
+        {"negative, just below the tie", 0.072265625f, -0x1.bacf9p-123f, -0.0f},
+        {"negative, on the tie", 0.060546875f, -0x1.08421p-122f, -0x1p-126f},
+    };
+    for (const Edge& e : edges) {
+        SCOPED_TRACE(e.name);
+        auto fx = newInstance();
+        ASSERT_TRUE(fx);
+        fx->setParameter(1, e.effect);
+        fx->setParameter(2, 0.0f);
+        Buffers b(8);
+        b.input[0] = e.impulse;
+        runAll(*fx, Path::Replacing, b);
+        EXPECT_EQ(b.left[0], e.impulse);
+        uint32_t got = 0, want = 0;
+        std::memcpy(&got, &b.left[6], 4);
+        std::memcpy(&want, &e.echo, 4);
+        EXPECT_EQ(got, want) << b.left[6];
+    }
+}
+
+}  // namespace
+}  // namespace abitest
+#endif

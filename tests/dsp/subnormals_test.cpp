@@ -1,0 +1,107 @@
+// The rule that keeps subnormal numbers out of the line and the outputs, at the edge of the
+// normal range, in the one-sample form and in the lanes alike.
+#include "dsp/subnormals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "dsp/lanes.h"
+
+namespace {
+
+uint32_t bits(float value) {
+    uint32_t b;
+    std::memcpy(&b, &value, sizeof b);
+    return b;
+}
+
+constexpr float kSmallestNormal = 0x1p-126f;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct StoreCase {
+    const char* name;
+    double value;
+    float expected;
+};
+
+// Half a float step below 2^-126 is the tie, which rounds to even: 2^-126. Anything below it,
+// even what IEEE rounding would carry up to 2^-126, is tiny; the sign of the value stays.
+const StoreCase kStores[] = {
+    {"tie", 0x1p-126 - 0x1p-151, kSmallestNormal},
+    {"just below the tie", 0x1p-126 - 0x1p-151 - 0x1p-160, 0.0f},
+    {"below the tie, rounding up to normal", 0x1p-126 - 0x1p-151 - 0x1p-153, 0.0f},
+    {"just above the tie", 0x1p-126 - 0x1p-151 + 0x1p-160, kSmallestNormal},
+    {"smallest normal", 0x1p-126, kSmallestNormal},
+    {"deep subnormal", 0x1p-140, 0.0f},
+    {"below the smallest subnormal", 0x1p-160, 0.0f},
+    {"negative tie", -(0x1p-126 - 0x1p-151), -kSmallestNormal},
+    {"negative just below the tie", -(0x1p-126 - 0x1p-151 - 0x1p-160), -0.0f},
+    {"negative deep subnormal", -0x1p-140, -0.0f},
+    {"zero", 0.0, 0.0f},
+    {"negative zero", -0.0, -0.0f},
+    {"ordinary", 0.1, 0.1f},
+    {"infinite", std::numeric_limits<double>::infinity(), std::numeric_limits<float>::infinity()},
+};
+
+TEST(Subnormals, StoredAsTheRuleSaysInBothForms) {
+    for (const StoreCase& c : kStores) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(bits(stored(c.value)), bits(c.expected));
+        // Each lane of a group on its own, the others holding ordinary values.
+        for (int lane = 0; lane < lanes::kWidth; ++lane) {
+            double in[lanes::kWidth] = {0.5, -0.25, 1.0, 2.0};
+            in[lane] = c.value;
+            float out[lanes::kWidth];
+            _mm_storeu_ps(out, lanes::narrowStored(lanes::load(in)));
+            EXPECT_EQ(bits(out[lane]), bits(c.expected)) << "lane " << lane;
+            EXPECT_EQ(out[(lane + 1) % lanes::kWidth],
+                      static_cast<float>(in[(lane + 1) % lanes::kWidth]));
+        }
+    }
+    EXPECT_TRUE(std::isnan(stored(kNaN)));
+}
+
+struct ReadCase {
+    const char* name;
+    float value;
+    float expected;
+};
+
+const ReadCase kReads[] = {
+    {"smallest normal", kSmallestNormal, kSmallestNormal},
+    {"largest subnormal", std::nextafter(kSmallestNormal, 0.0f), 0.0f},
+    {"smallest subnormal", std::numeric_limits<float>::denorm_min(), 0.0f},
+    {"negative subnormal", -0x1p-140f, -0.0f},
+    {"negative smallest normal", -kSmallestNormal, -kSmallestNormal},
+    {"zero", 0.0f, 0.0f},
+    {"negative zero", -0.0f, -0.0f},
+    {"ordinary", -0.75f, -0.75f},
+    {"infinite", -std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()},
+};
+
+TEST(Subnormals, ReadFromTheHostAsTheRuleSaysInBothForms) {
+    for (const ReadCase& c : kReads) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(bits(fromHost(c.value)), bits(c.expected));
+        for (int lane = 0; lane < lanes::kWidth; ++lane) {
+            float in[lanes::kWidth] = {0.5f, -0.25f, 1.0f, 2.0f};
+            in[lane] = c.value;
+            double out[2 * 2];
+            const lanes::Wide read = lanes::loadFromHost(in);
+            _mm_storeu_pd(out, read.low);
+            _mm_storeu_pd(out + 2, read.high);
+            EXPECT_EQ(bits(static_cast<float>(out[lane])), bits(c.expected)) << "lane " << lane;
+        }
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE(std::isnan(fromHost(nan)));
+    const float nans[lanes::kWidth] = {nan, nan, nan, nan};
+    double out[2];
+    _mm_storeu_pd(out, lanes::loadFromHost(nans).low);
+    EXPECT_TRUE(std::isnan(out[0]) && std::isnan(out[1]));
+}
+
+}  // namespace
