@@ -54,11 +54,13 @@ struct Replacing {
         const int32_t r = w + 1 - delay;
         if (w + lanes::kWidth > kReplacingRing - 1 || r < 0 || delay < lanes::kWidth) return false;
         const lanes::Wide delayed = lanes::load(slots + r);
-        const lanes::Wide x = lanes::loadFromHost(in);
-        _mm_storeu_ps(slots + w + 1, lanes::narrowStored(lanes::add(
-                                         x, lanes::mul(_mm_set1_pd(feedback), delayed))));
-        const __m128 y =
-            lanes::narrowStored(lanes::add(x, lanes::mul(_mm_set1_pd(effect), delayed)));
+        const __m128 xs = _mm_loadu_ps(in);
+        const lanes::Wide x = lanes::widen(xs);
+        const __m128 written =
+            lanes::narrow(lanes::add(x, lanes::mul(_mm_set1_pd(feedback), delayed)));
+        const __m128 y = lanes::narrow(lanes::add(x, lanes::mul(_mm_set1_pd(effect), delayed)));
+        if (lanes::nearTheEdge(xs, written, y)) return false;
+        _mm_storeu_ps(slots + w + 1, written);
         _mm_storeu_ps(left, y);
         _mm_storeu_ps(right, y);
         w += lanes::kWidth;
@@ -107,15 +109,15 @@ struct Accumulating {
         lanes::Wide f{};
         if (!lanes::consecutiveSlots(r, n0, f) || n0 + lanes::kWidth > w) return false;
         const lanes::Wide delayed = lanes::interpolated(slots + n0, f);
-        const lanes::Wide x = lanes::loadFromHost(in);
-        _mm_storeu_ps(slots + w + 1, lanes::narrowStored(lanes::add(
-                                         x, lanes::mul(_mm_set1_pd(feedback), delayed))));
+        const __m128 xs = _mm_loadu_ps(in);
+        const lanes::Wide x = lanes::widen(xs);
+        const __m128 written =
+            lanes::narrow(lanes::add(x, lanes::mul(_mm_set1_pd(feedback), delayed)));
+        if (lanes::nearTheEdge(xs, written)) return false;
+        _mm_storeu_ps(slots + w + 1, written);
         const lanes::Wide y = lanes::add(x, lanes::mul(_mm_set1_pd(effect), delayed));
-        _mm_storeu_ps(left, lanes::narrowStored(lanes::add(lanes::loadFromHost(left),
-                                                           lanes::mul(_mm_set1_pd(leftGain), y))));
-        _mm_storeu_ps(right,
-                      lanes::narrowStored(lanes::add(lanes::loadFromHost(right),
-                                                     lanes::mul(_mm_set1_pd(rightGain), y))));
+        _mm_storeu_ps(left, lanes::addedTo(left, lanes::mul(_mm_set1_pd(leftGain), y)));
+        _mm_storeu_ps(right, lanes::addedTo(right, lanes::mul(_mm_set1_pd(rightGain), y)));
         w += lanes::kWidth;
         return true;
     }

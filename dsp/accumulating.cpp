@@ -66,7 +66,8 @@ struct GroupSettings {
 // Four samples at once, writing the four slots after w, when their reads allow it: every read
 // lies inside the ring without a wrap, in one run of consecutive slots, behind every slot the
 // group writes. That holds for every delay of more than four samples but for the few samples
-// after the write slot wraps; otherwise nothing is written and the samples run one at a time.
+// after the write slot wraps; otherwise, and where a value lies at the edge of the normal range,
+// nothing is written and the samples run one at a time.
 inline bool fourSamples(float* line, int32_t w, const double* backs, const float* in, float* left,
                         float* right, const GroupSettings& s) {
     if (w + lanes::kWidth > kRing - 1) return false;
@@ -81,16 +82,17 @@ inline bool fourSamples(float* line, int32_t w, const double* backs, const float
     assert(n0 >= 0 && n0 + lanes::kWidth < kRing && w + lanes::kWidth < kRing);
 
     const lanes::Wide delayed = lanes::interpolated(line + n0, f);
-    const lanes::Wide x = lanes::loadFromHost(in);
-    _mm_storeu_ps(line + w + 1,
-                  lanes::narrowStored(lanes::add(x, lanes::mul(s.feedback, delayed))));
+    const __m128 xs = _mm_loadu_ps(in);
+    const lanes::Wide x = lanes::widen(xs);
+    const __m128 written = lanes::narrow(lanes::add(x, lanes::mul(s.feedback, delayed)));
+    if (lanes::nearTheEdge(xs, written)) return false;
+    // Stored at once: at short delays the next group reads these slots.
+    _mm_storeu_ps(line + w + 1, written);
     const lanes::Wide y = lanes::add(x, lanes::mul(s.effect, delayed));
     // Left is written before right is read, as one sample at a time does: a host may hand the same
     // buffer for both outputs.
-    _mm_storeu_ps(left, lanes::narrowStored(
-                            lanes::add(lanes::loadFromHost(left), lanes::mul(s.gainLeft, y))));
-    _mm_storeu_ps(right, lanes::narrowStored(
-                             lanes::add(lanes::loadFromHost(right), lanes::mul(s.gainRight, y))));
+    _mm_storeu_ps(left, lanes::addedTo(left, lanes::mul(s.gainLeft, y)));
+    _mm_storeu_ps(right, lanes::addedTo(right, lanes::mul(s.gainRight, y)));
     return true;
 }
 

@@ -7,12 +7,14 @@
 
 #include "dsp/subnormals.h"
 
-// A branch that hosts take only when they change a parameter: the compiler keeps the common path
-// straight.
+// Branches that hosts take only when they change a parameter, or signals only near the edge of
+// the normal range: the compiler keeps the common path straight.
 #if defined(__GNUC__)
 #define TAVRENIX_UNLIKELY(condition) __builtin_expect(!!(condition), 0)
+#define TAVRENIX_LIKELY(condition) __builtin_expect(!!(condition), 1)
 #else
 #define TAVRENIX_UNLIKELY(condition) (condition)
+#define TAVRENIX_LIKELY(condition) (condition)
 #endif
 
 // Both paths read the line 333 samples behind the write slot per unit of delay position, so the

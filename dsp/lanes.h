@@ -50,6 +50,28 @@ inline __m128 narrowStored(Wide v) {
     };
     return narrow({flushed(v.low), flushed(v.high)});
 }
+
+// The quick test that spares nearly every group the two above: whether any lane of the given
+// floats is subnormal or a smallest normal float (of either sign), not zero. A read that finds
+// none holds no subnormal number; a store, rounded to float, that finds none is either away from
+// the edge of the normal range or a zero that the rounding already gave the value's sign, so the
+// rule changes nothing. A group that finds one runs one sample at a time instead, where each
+// sample applies the rule exactly. Three integer operations a vector: doubling the bits drops the
+// sign; the offset takes a zero to the top of the signed range and the magnitudes up to 2^-126
+// to the bottom.
+inline __m128i nearTheEdgeMask(__m128 f) {
+    const __m128i doubled = _mm_slli_epi32(_mm_castps_si128(f), 1);
+    const __m128i offset = _mm_add_epi32(doubled, _mm_set1_epi32(0x7FFFFFFF));
+    return _mm_cmplt_epi32(offset, _mm_set1_epi32(INT32_MIN + 0x01000000));
+}
+template <typename... Floats>
+inline bool nearTheEdge(__m128 first, Floats... rest) {
+    __m128i any = nearTheEdgeMask(first);
+    ((any = _mm_or_si128(any, nearTheEdgeMask(rest))), ...);
+    return TAVRENIX_UNLIKELY(_mm_movemask_epi8(any) != 0);
+}
+
+
 // The slots first, first + 1, first + 2 and first + 3, as doubles.
 inline Wide slotsFrom(int32_t first) {
     const __m128d base = _mm_set1_pd(first);
@@ -68,6 +90,15 @@ inline Wide mul(Wide a, Wide b) { return {_mm_mul_pd(a.low, b.low), _mm_mul_pd(a
 inline Wide sub(__m128d a, Wide b) { return {_mm_sub_pd(a, b.low), _mm_sub_pd(a, b.high)}; }
 inline Wide mul(__m128d a, Wide b) { return {_mm_mul_pd(a, b.low), _mm_mul_pd(a, b.high)}; }
 inline Wide sub(Wide a, __m128d b) { return {_mm_sub_pd(a.low, b), _mm_sub_pd(a.high, b)}; }
+
+// What an output buffer of four samples holds, read as the host's, plus a share of the mix,
+// stored by the rule: quickly where no value lies at the edge, exactly where one does.
+inline __m128 addedTo(const float* out, Wide share) {
+    const __m128 held = _mm_loadu_ps(out);
+    const __m128 sum = narrow(add(widen(held), share));
+    if (!nearTheEdge(held, sum)) return sum;
+    return narrowStored(add(loadFromHost(out), share));
+}
 
 // Where four read positions (none below 0) fall in the line: the whole slot of each, truncated
 // toward zero as a cast of each does, and the fraction past it. True only when the slots are one

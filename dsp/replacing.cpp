@@ -52,7 +52,8 @@ struct GroupSettings {
 // the same distance back (the whole-sample delay changes rarely, even while the sweep moves), so
 // their reads are one run of consecutive slots; the run lies inside the ring without a wrap, at
 // least two groups back, which every delay of eight samples or more gives but for the few samples
-// after the write slot wraps. Otherwise nothing is written and the samples run one at a time.
+// after the write slot wraps. Otherwise, and where a value lies at the edge of the normal range,
+// nothing is written and the samples run one at a time.
 inline bool fourSamples(float* line, int32_t w, const int32_t* distances, const float* in,
                         float* left, float* right, const GroupSettings& s) {
     if (w + lanes::kWidth > kRing - 1) return false;
@@ -64,10 +65,12 @@ inline bool fourSamples(float* line, int32_t w, const int32_t* distances, const 
     assert(r + lanes::kWidth <= w + 1 && w + lanes::kWidth < kRing);
 
     const lanes::Wide delayed = lanes::load(line + r);
-    const lanes::Wide x = lanes::loadFromHost(in);
-    _mm_storeu_ps(line + w + 1,
-                  lanes::narrowStored(lanes::add(x, lanes::mul(s.feedback, delayed))));
-    const __m128 y = lanes::narrowStored(lanes::add(x, lanes::mul(s.effect, delayed)));
+    const __m128 xs = _mm_loadu_ps(in);
+    const lanes::Wide x = lanes::widen(xs);
+    const __m128 written = lanes::narrow(lanes::add(x, lanes::mul(s.feedback, delayed)));
+    const __m128 y = lanes::narrow(lanes::add(x, lanes::mul(s.effect, delayed)));
+    if (lanes::nearTheEdge(xs, written, y)) return false;
+    _mm_storeu_ps(line + w + 1, written);
     _mm_storeu_ps(left, y);
     _mm_storeu_ps(right, y);
     return true;

@@ -104,4 +104,62 @@ TEST(Subnormals, ReadFromTheHostAsTheRuleSaysInBothForms) {
     EXPECT_TRUE(std::isnan(out[0]) && std::isnan(out[1]));
 }
 
+// The quick test that lets a group keep its rounded floats must catch every float the rule could
+// change (subnormal, or the smallest normal that a tiny double may round to) and let zeros,
+// normal values and non-finite ones through.
+TEST(Subnormals, QuickTestFindsEveryValueAtTheEdge) {
+    struct Case {
+        float value;
+        bool atTheEdge;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {0.0f, false},
+        {-0.0f, false},
+        {std::numeric_limits<float>::denorm_min(), true},
+        {-std::numeric_limits<float>::denorm_min(), true},
+        {std::nextafter(kSmallestNormal, 0.0f), true},
+        {kSmallestNormal, true},
+        {-kSmallestNormal, true},
+        {std::nextafter(kSmallestNormal, 1.0f), false},
+        {-std::nextafter(kSmallestNormal, 1.0f), false},
+        {1.0f, false},
+        {-std::numeric_limits<float>::max(), false},
+        {inf, false},
+        {-inf, false},
+        {std::numeric_limits<float>::quiet_NaN(), false},
+    };
+    for (const Case& c : cases) {
+        for (int lane = 0; lane < lanes::kWidth; ++lane) {
+            float v[lanes::kWidth] = {0.5f, 0.0f, -3.0f, 1e-30f};
+            v[lane] = c.value;
+            EXPECT_EQ(lanes::nearTheEdge(_mm_loadu_ps(v)), c.atTheEdge)
+                << c.value << " in lane " << lane;
+            // Any one of several vectors is enough.
+            const __m128 calm = _mm_set1_ps(0.25f);
+            EXPECT_EQ(lanes::nearTheEdge(calm, calm, _mm_loadu_ps(v)), c.atTheEdge);
+        }
+    }
+}
+
+// An output the accumulating path adds to, quick and exact alike: the host's subnormal values
+// read as zeros, the sum stored by the rule.
+TEST(Subnormals, OutputsAddedToFollowTheRule) {
+    const float held[lanes::kWidth] = {-0x1p-140f, 0x1p-127f, 0.5f, 0.0f};
+    const double share[lanes::kWidth] = {0.0, 0x1p-126, 0.25, 0x1p-126 - 0x1p-151 - 0x1p-153};
+    const float expected[lanes::kWidth] = {0.0f, 0x1p-126f, 0.75f, 0.0f};
+    float out[lanes::kWidth];
+    _mm_storeu_ps(out, lanes::addedTo(held, lanes::load(share)));
+    for (int lane = 0; lane < lanes::kWidth; ++lane) {
+        EXPECT_EQ(bits(out[lane]), bits(expected[lane])) << "lane " << lane;
+        EXPECT_EQ(bits(out[lane]), bits(stored(fromHost(held[lane]) + share[lane])));
+    }
+    const float calm[lanes::kWidth] = {0.5f, -0.5f, 0.0f, 2.0f};
+    const double small[lanes::kWidth] = {0.25, -0.25, 0x1p-160, -1.0};
+    _mm_storeu_ps(out, lanes::addedTo(calm, lanes::load(small)));
+    for (int lane = 0; lane < lanes::kWidth; ++lane) {
+        EXPECT_EQ(bits(out[lane]), bits(stored(calm[lane] + small[lane]))) << "lane " << lane;
+    }
+}
+
 }  // namespace
