@@ -1,0 +1,141 @@
+// The LV2 edition: the same effect instance, parameter mapping and accumulating path as the VST
+// build, behind LV2's descriptor. A control whose value has changed goes through setParameter
+// before the block; run() plays the accumulating path onto outputs it has zeroed, so that the pan
+// and the interpolated sweep do what the controls say.
+#include <lv2/core/lv2.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "dsp/delay_line.h"
+#include "lv2/ports.h"
+#include "shell/sweep_delay.h"
+#include "vst/floating_point.h"
+
+namespace {
+
+// The effect class talks to a VST host through its callback; here nothing answers but the
+// version query, which its construction does not even make.
+intptr_t noHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+// The input is copied here before the outputs are zeroed, since a host may hand the same buffer
+// for the input and an output. Blocks longer than this run in pieces of it.
+constexpr uint32_t kScratchFrames = 1024;
+
+// A control port's value. The host may write it from another thread while a block runs; a
+// relaxed atomic load reads it whole, as the VST build's parameter fields are read.
+float controlValue(const float* port) {
+    float value;
+    __atomic_load(port, &value, __ATOMIC_RELAXED);
+    return value;
+}
+
+class Lv2Tavrenix {
+public:
+    Lv2Tavrenix() : scratch(new (std::nothrow) float[kScratchFrames]) {
+        // What the instance starts with, as a host would read its parameters back: a host whose
+        // controls hold the defaults changes nothing (a Delay sent again would restart the sweep).
+        for (int32_t i = 0; i < kNumParams; ++i) seen[i] = bitsOf(effect.getParameter(i));
+    }
+    ~Lv2Tavrenix() { delete[] scratch; }
+    Lv2Tavrenix(const Lv2Tavrenix&) = delete;
+    Lv2Tavrenix& operator=(const Lv2Tavrenix&) = delete;
+
+    bool isComplete() const { return scratch != nullptr && effect.isComplete(); }
+
+    void connect(uint32_t port, void* data) {
+        auto* samples = static_cast<float*>(data);
+        if (port == lv2port::kInput) {
+            input = samples;
+        } else if (port == lv2port::kLeft) {
+            left = samples;
+        } else if (port == lv2port::kRight) {
+            right = samples;
+        } else if (port >= lv2port::kFirstControl && port < lv2port::kCount) {
+            controls[port - lv2port::kFirstControl] = samples;
+        }
+    }
+
+    // Switching on starts from an empty line, as the VST build's switch-off leaves it.
+    void activate() { effect.suspend(); }
+
+    void run(uint32_t frames) {
+        takeControls();
+        if (input == nullptr || left == nullptr || right == nullptr) return;
+        for (uint32_t done = 0; done < frames;) {
+            const uint32_t n = std::min(frames - done, kScratchFrames);
+            std::memcpy(scratch, input + done, n * sizeof(float));
+            std::fill_n(left + done, n, 0.0f);
+            std::fill_n(right + done, n, 0.0f);
+            float* ins[] = {scratch};
+            float* outs[] = {left + done, right + done};
+            effect.process(ins, outs, static_cast<int32_t>(n));
+            done += n;
+        }
+    }
+
+private:
+    // Every control whose bits differ from what it held at the last block, in index order. A NaN
+    // is passed on too: setParameter ignores it, as in the VST build.
+    void takeControls() {
+        for (int32_t i = 0; i < kNumParams; ++i) {
+            if (controls[i] == nullptr) continue;
+            const float value = controlValue(controls[i]);
+            if (bitsOf(value) == seen[i]) continue;
+            seen[i] = bitsOf(value);
+            effect.setParameter(i, value);
+        }
+    }
+
+    SweepDelay effect{noHost};
+    float* scratch;
+    const float* input = nullptr;
+    float* left = nullptr;
+    float* right = nullptr;
+    const float* controls[kNumParams] = {};
+    uint32_t seen[kNumParams] = {};
+};
+
+Lv2Tavrenix* instanceOf(LV2_Handle handle) { return static_cast<Lv2Tavrenix*>(handle); }
+
+// The sample rate plays no part: the sweep's rates count per sample, as in the VST build.
+LV2_Handle instantiate(const LV2_Descriptor*, double, const char*, const LV2_Feature* const*) {
+    const DesignedFloatingPoint modes;  // program 0's settings are worked out here
+    auto* plugin = new (std::nothrow) Lv2Tavrenix;
+    if (plugin != nullptr && !plugin->isComplete()) {
+        delete plugin;
+        plugin = nullptr;
+    }
+    return plugin;
+}
+
+void connectPort(LV2_Handle handle, uint32_t port, void* data) {
+    instanceOf(handle)->connect(port, data);
+}
+
+void activate(LV2_Handle handle) { instanceOf(handle)->activate(); }
+
+void run(LV2_Handle handle, uint32_t frames) {
+    const DesignedFloatingPoint modes;
+    instanceOf(handle)->run(frames);
+}
+
+void deactivate(LV2_Handle) {}
+
+void cleanup(LV2_Handle handle) { delete instanceOf(handle); }
+
+const void* extensionData(const char*) { return nullptr; }
+
+const LV2_Descriptor kDescriptor = {
+    lv2port::kUri, instantiate, connectPort, activate, run, deactivate, cleanup, extensionData,
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const LV2_Descriptor* lv2_descriptor(
+    uint32_t index) {
+    return index == 0 ? &kDescriptor : nullptr;
+}
