@@ -35,6 +35,15 @@ private:
 
 bool subnormal(float s) { return std::fpclassify(s) == FP_SUBNORMAL; }
 
+// Whether the processor here flushes when told to: valgrind's does not, and then there is no
+// flushing reference to compare with.
+bool processorFlushes() {
+    const Modes scope((_mm_getcsr() & ~0x6000u) | kFlushModes);
+    volatile float small = 0x1p-100f;
+    volatile float product = small * 0x1p-30f;
+    return product == 0.0f;
+}
+
 std::size_t countSubnormal(const std::vector<float>& samples) {
     return static_cast<std::size_t>(std::count_if(samples.begin(), samples.end(), subnormal));
 }
@@ -192,6 +201,7 @@ Buffers renderReference(const Case& c, unsigned modes) {
 }
 
 TEST(Subnormals, NoneComesOutAndTheOutputIsWhatFlushingGives) {
+    if (!processorFlushes()) GTEST_SKIP() << "this processor ignores flush-to-zero";
     const unsigned ieee = _mm_getcsr() & ~(kFlushModes | 0x6000u);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
