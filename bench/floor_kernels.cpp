@@ -54,15 +54,16 @@ struct Replacing {
         const int32_t r = w + 1 - delay;
         if (w + lanes::kWidth > kReplacingRing - 1 || r < 0 || delay < lanes::kWidth) return false;
         const lanes::Wide delayed = lanes::load(slots + r);
-        const __m128 xs = _mm_loadu_ps(in);
+        const lanes::Floats xs = lanes::loadFloats(in);
         const lanes::Wide x = lanes::widen(xs);
-        const __m128 written =
-            lanes::narrow(lanes::add(x, lanes::mul(_mm_set1_pd(feedback), delayed)));
-        const __m128 y = lanes::narrow(lanes::add(x, lanes::mul(_mm_set1_pd(effect), delayed)));
+        const lanes::Floats written =
+            lanes::narrow(lanes::add(x, lanes::mul(lanes::splat(feedback), delayed)));
+        const lanes::Floats y =
+            lanes::narrow(lanes::add(x, lanes::mul(lanes::splat(effect), delayed)));
         if (lanes::nearTheEdge(xs, written, y)) return false;
-        _mm_storeu_ps(slots + w + 1, written);
-        _mm_storeu_ps(left, y);
-        _mm_storeu_ps(right, y);
+        lanes::store(slots + w + 1, written);
+        lanes::store(left, y);
+        lanes::store(right, y);
         w += lanes::kWidth;
         return true;
     }
@@ -103,21 +104,21 @@ struct Accumulating {
     // consecutive slots and lie behind the group's writes.
     bool four(float* slots, const float* in, float* left, float* right) {
         if (w + lanes::kWidth > kAccumulatingRing - 1) return false;
-        const lanes::Wide r = lanes::sub(lanes::slotsFrom(w + 1), _mm_set1_pd(back));
+        const lanes::Wide r = lanes::sub(lanes::slotsFrom(w + 1), lanes::splat(back));
         if (!lanes::noneBelowZero(r)) return false;
         int32_t n0 = 0;
         lanes::Wide f{};
         if (!lanes::consecutiveSlots(r, n0, f) || n0 + lanes::kWidth > w) return false;
         const lanes::Wide delayed = lanes::interpolated(slots + n0, f);
-        const __m128 xs = _mm_loadu_ps(in);
+        const lanes::Floats xs = lanes::loadFloats(in);
         const lanes::Wide x = lanes::widen(xs);
-        const __m128 written =
-            lanes::narrow(lanes::add(x, lanes::mul(_mm_set1_pd(feedback), delayed)));
+        const lanes::Floats written =
+            lanes::narrow(lanes::add(x, lanes::mul(lanes::splat(feedback), delayed)));
         if (lanes::nearTheEdge(xs, written)) return false;
-        _mm_storeu_ps(slots + w + 1, written);
-        const lanes::Wide y = lanes::add(x, lanes::mul(_mm_set1_pd(effect), delayed));
-        _mm_storeu_ps(left, lanes::addedTo(left, lanes::mul(_mm_set1_pd(leftGain), y)));
-        _mm_storeu_ps(right, lanes::addedTo(right, lanes::mul(_mm_set1_pd(rightGain), y)));
+        lanes::store(slots + w + 1, written);
+        const lanes::Wide y = lanes::add(x, lanes::mul(lanes::splat(effect), delayed));
+        lanes::store(left, lanes::addedTo(left, lanes::mul(lanes::splat(leftGain), y)));
+        lanes::store(right, lanes::addedTo(right, lanes::mul(lanes::splat(rightGain), y)));
         w += lanes::kWidth;
         return true;
     }

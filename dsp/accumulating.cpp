@@ -48,19 +48,19 @@ struct GroupSettings {
     uint32_t feedbackBits;
     uint32_t effectBits;
     uint32_t panBits;
-    __m128d feedback;
-    __m128d effect;
-    __m128d gainLeft;
-    __m128d gainRight;
+    lanes::Splat feedback;
+    lanes::Splat effect;
+    lanes::Splat gainLeft;
+    lanes::Splat gainRight;
 
     GroupSettings(float feedbackNow, float effectNow, const PanGains& gains)
         : feedbackBits(bitsOf(feedbackNow)),
           effectBits(bitsOf(effectNow)),
           panBits(bitsOf(gains.pan)),
-          feedback(_mm_set1_pd(feedbackNow)),
-          effect(_mm_set1_pd(effectNow)),
-          gainLeft(_mm_set1_pd(gains.left)),
-          gainRight(_mm_set1_pd(gains.right)) {}
+          feedback(lanes::splat(feedbackNow)),
+          effect(lanes::splat(effectNow)),
+          gainLeft(lanes::splat(gains.left)),
+          gainRight(lanes::splat(gains.right)) {}
 };
 
 // Four samples at once, writing the four slots after w, when their reads allow it: every read
@@ -82,17 +82,17 @@ inline bool fourSamples(float* line, int32_t w, const double* backs, const float
     assert(n0 >= 0 && n0 + lanes::kWidth < kRing && w + lanes::kWidth < kRing);
 
     const lanes::Wide delayed = lanes::interpolated(line + n0, f);
-    const __m128 xs = _mm_loadu_ps(in);
+    const lanes::Floats xs = lanes::loadFloats(in);
     const lanes::Wide x = lanes::widen(xs);
-    const __m128 written = lanes::narrow(lanes::add(x, lanes::mul(s.feedback, delayed)));
+    const lanes::Floats written = lanes::narrow(lanes::add(x, lanes::mul(s.feedback, delayed)));
     if (lanes::nearTheEdge(xs, written)) return false;
     // Stored at once: at short delays the next group reads these slots.
-    _mm_storeu_ps(line + w + 1, written);
+    lanes::store(line + w + 1, written);
     const lanes::Wide y = lanes::add(x, lanes::mul(s.effect, delayed));
     // Left is written before right is read, as one sample at a time does: a host may hand the same
     // buffer for both outputs.
-    _mm_storeu_ps(left, lanes::addedTo(left, lanes::mul(s.gainLeft, y)));
-    _mm_storeu_ps(right, lanes::addedTo(right, lanes::mul(s.gainRight, y)));
+    lanes::store(left, lanes::addedTo(left, lanes::mul(s.gainLeft, y)));
+    lanes::store(right, lanes::addedTo(right, lanes::mul(s.gainRight, y)));
     return true;
 }
 

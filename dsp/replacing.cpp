@@ -38,14 +38,14 @@ inline int32_t readDistance(float position) {
 struct GroupSettings {
     uint32_t feedbackBits;
     uint32_t effectBits;
-    __m128d feedback;
-    __m128d effect;
+    lanes::Splat feedback;
+    lanes::Splat effect;
 
     GroupSettings(float feedbackNow, float effectNow)
         : feedbackBits(bitsOf(feedbackNow)),
           effectBits(bitsOf(effectNow)),
-          feedback(_mm_set1_pd(feedbackNow)),
-          effect(_mm_set1_pd(effectNow)) {}
+          feedback(lanes::splat(feedbackNow)),
+          effect(lanes::splat(effectNow)) {}
 };
 
 // Four samples at once, writing the four slots after w, when their reads allow it: all four read
@@ -57,22 +57,21 @@ struct GroupSettings {
 inline bool fourSamples(float* line, int32_t w, const int32_t* distances, const float* in,
                         float* left, float* right, const GroupSettings& s) {
     if (w + lanes::kWidth > kRing - 1) return false;
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(distances));
-    const int32_t distance = _mm_cvtsi128_si32(d);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, _mm_set1_epi32(distance))) != 0xFFFF) return false;
+    if (!lanes::allEqual(distances)) return false;
+    const int32_t distance = distances[0];
     const int32_t r = w + 1 - distance;
     if (r < 0 || distance < kShortestGroupDistance) return false;
     assert(r + lanes::kWidth <= w + 1 && w + lanes::kWidth < kRing);
 
     const lanes::Wide delayed = lanes::load(line + r);
-    const __m128 xs = _mm_loadu_ps(in);
+    const lanes::Floats xs = lanes::loadFloats(in);
     const lanes::Wide x = lanes::widen(xs);
-    const __m128 written = lanes::narrow(lanes::add(x, lanes::mul(s.feedback, delayed)));
-    const __m128 y = lanes::narrow(lanes::add(x, lanes::mul(s.effect, delayed)));
+    const lanes::Floats written = lanes::narrow(lanes::add(x, lanes::mul(s.feedback, delayed)));
+    const lanes::Floats y = lanes::narrow(lanes::add(x, lanes::mul(s.effect, delayed)));
     if (lanes::nearTheEdge(xs, written, y)) return false;
-    _mm_storeu_ps(line + w + 1, written);
-    _mm_storeu_ps(left, y);
-    _mm_storeu_ps(right, y);
+    lanes::store(line + w + 1, written);
+    lanes::store(left, y);
+    lanes::store(right, y);
     return true;
 }
 

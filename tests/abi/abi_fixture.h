@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +84,25 @@ inline void run(const vsthost::PluginInstance& fx, Path path, Buffers& b, std::s
 inline void runAll(const vsthost::PluginInstance& fx, Path path, Buffers& b) {
     run(fx, path, b, 0, static_cast<int32_t>(b.input.size()));
 }
+
+// Folds the bits of every sample it is given into one number, so that a long render can be pinned
+// to the last bit by a constant.
+class Fingerprint {
+public:
+    void add(const std::vector<float>& samples, std::size_t count) {
+        for (std::size_t k = 0; k < count; ++k) {
+            uint32_t bits = 0;
+            std::memcpy(&bits, &samples[k], sizeof bits);
+            for (int byte = 0; byte < 4; ++byte) {
+                hash = (hash ^ ((bits >> (8 * byte)) & 0xFFu)) * 0x100000001B3ull;
+            }
+        }
+    }
+    uint64_t value() const { return hash; }
+
+private:
+    uint64_t hash = 0xCBF29CE484222325ull;  // FNV-1a
+};
 
 // A fresh instance per test.
 class Abi : public ::testing::Test {

@@ -25,27 +25,10 @@ private:
     uint32_t state;
 };
 
-class Fingerprint {
-public:
-    void add(const std::vector<float>& samples, std::size_t count) {
-        for (std::size_t k = 0; k < count; ++k) {
-            uint32_t bits = 0;
-            std::memcpy(&bits, &samples[k], sizeof bits);
-            for (int byte = 0; byte < 4; ++byte) {
-                hash = (hash ^ ((bits >> (8 * byte)) & 0xFFu)) * 0x100000001B3ull;
-            }
-        }
-    }
-    uint64_t value() const { return hash; }
-
-private:
-    uint64_t hash = 0xCBF29CE484222325ull;  // FNV-1a
-};
-
 struct Scenario {
     const char* name;
-    float sweep;         // SWEEP value, or negative for random automation of every parameter
-    int pathPattern;     // 0: replacing only, 1: accumulating only, 2: alternate per block
+    float sweep;      // SWEEP value, or negative for random automation of every parameter
+    int pathPattern;  // 0: replacing only, 1: accumulating only, 2: alternate per block
     uint64_t expected;
 };
 

@@ -1,9 +1,7 @@
 // Fading echoes and tiny input through the real interface: no subnormal number ever comes out,
-// in a host with IEEE modes and in one with flush-to-zero and denormals-are-zero on, and every
-// output equals what the paths' arithmetic gives when the processor itself flushes.
-#if defined(__SSE2__) || defined(_M_X64)
-#include <xmmintrin.h>
-
+// in a host with IEEE modes and in one that flushes subnormal numbers, the output is the same to
+// the last bit on every processor, and on x86-64 it equals what the paths' arithmetic gives when
+// the processor itself flushes (flush-to-zero and denormals-are-zero, the rule's own model).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -15,39 +13,62 @@
 #include "shell/sweep_delay.h"
 #include "support/host_callbacks.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
+
 namespace abitest {
 namespace {
 
-constexpr unsigned kFlushModes = 0x8040;   // flush-to-zero and denormals-are-zero
-constexpr unsigned kControlBits = ~0x3Fu;  // the low six bits are sticky exception flags
+// The processor's arithmetic modes, as a host's thread may have set them.
+#if defined(__SSE2__) || defined(_M_X64)
+#define TAVRENIX_TEST_MODES 1
+#define TAVRENIX_FLUSHING_REFERENCE 1  // x86's flush modes are what the rule makes explicit
+using ModeBits = unsigned;
+ModeBits readModes() { return _mm_getcsr(); }
+void writeModes(ModeBits modes) { _mm_setcsr(modes); }
+constexpr ModeBits kFlushModes = 0x8040;   // flush-to-zero and denormals-are-zero
+constexpr ModeBits kRounding = 0x6000;     // 00: to nearest
+constexpr ModeBits kControlBits = ~0x3Fu;  // the low six bits are sticky exception flags
+#elif defined(__aarch64__) && defined(__GNUC__)
+#define TAVRENIX_TEST_MODES 1
+using ModeBits = uint64_t;
+ModeBits readModes() { return __builtin_aarch64_get_fpcr64(); }
+void writeModes(ModeBits modes) { __builtin_aarch64_set_fpcr64(modes); }
+constexpr ModeBits kFlushModes = ModeBits{1} << 24;  // FZ
+constexpr ModeBits kRounding = ModeBits{3} << 22;    // RMode 00: to nearest
+constexpr ModeBits kControlBits = ~ModeBits{0};      // FPCR holds no flags
+#endif
 
+#if defined(TAVRENIX_TEST_MODES)
 // The processor's modes for as long as this lives.
 class Modes {
 public:
-    explicit Modes(unsigned modes) : saved(_mm_getcsr()) { _mm_setcsr(modes); }
-    ~Modes() { _mm_setcsr(saved); }
+    explicit Modes(ModeBits modes) : saved(readModes()) { writeModes(modes); }
+    ~Modes() { writeModes(saved); }
     Modes(const Modes&) = delete;
     Modes& operator=(const Modes&) = delete;
 
 private:
-    unsigned saved;
+    ModeBits saved;
 };
 
-bool subnormal(float s) { return std::fpclassify(s) == FP_SUBNORMAL; }
-
-// Whether the processor here flushes when told to: valgrind's does not, and then there is no
-// flushing reference to compare with.
+// Whether the processor here flushes when told to: valgrind's does not.
 bool processorFlushes() {
-    const Modes scope((_mm_getcsr() & ~0x6000u) | kFlushModes);
+    const Modes scope((readModes() & ~kRounding) | kFlushModes);
     volatile float small = 0x1p-100f;
     volatile float product = small * 0x1p-30f;
     return product == 0.0f;
 }
+#endif
+
+bool subnormal(float s) { return std::fpclassify(s) == FP_SUBNORMAL; }
 
 std::size_t countSubnormal(const std::vector<float>& samples) {
     return static_cast<std::size_t>(std::count_if(samples.begin(), samples.end(), subnormal));
 }
 
+#if defined(TAVRENIX_FLUSHING_REFERENCE)
 // Both paths transcribed one sample at a time with plain conversions, as a reading of the
 // arithmetic that knows nothing of subnormal numbers: run with the processor flushing, it is what
 // x86 computes with both modes on. The delay positions come from the plug-in's own sweep
@@ -106,6 +127,7 @@ private:
     std::vector<float> line;
     int32_t w = 0;
 };
+#endif
 
 enum class Signal {
     Impulse,       // 1.0, then silence, at Feedback 0.99
@@ -116,29 +138,34 @@ enum class Signal {
 struct Case {
     const char* name;
     Signal signal;
-    float sweep;   // SWEEP value: OFF, Triangle or Sin
-    int pattern;   // 0: replacing, 1: accumulating, 2: both in turn, block by block
-    bool inPlace;  // the input is the left output
+    float sweep;           // SWEEP value: OFF, Triangle or Sin
+    int pattern;           // 0: replacing, 1: accumulating, 2: both in turn, block by block
+    bool inPlace;          // the input is the left output
+    uint64_t fingerprint;  // of both outputs, as every processor must give them
 };
 
 constexpr float kOff = 0.0f, kTriangle = 0.5f, kSin = 0.9f;
 
 const Case kCases[] = {
-    {"impulse, OFF, replacing", Signal::Impulse, kOff, 0, false},
-    {"impulse, OFF, accumulating", Signal::Impulse, kOff, 1, false},
-    {"impulse, Triangle, replacing", Signal::Impulse, kTriangle, 0, false},
-    {"impulse, Triangle, accumulating", Signal::Impulse, kTriangle, 1, true},
-    {"impulse, Sin, replacing", Signal::Impulse, kSin, 0, true},
-    {"impulse, Sin, accumulating", Signal::Impulse, kSin, 1, false},
-    {"impulse, Sin, alternating", Signal::Impulse, kSin, 2, false},
-    {"noise then silence, OFF, accumulating", Signal::NoiseThenOff, kOff, 1, false},
-    {"noise then silence, Triangle, replacing", Signal::NoiseThenOff, kTriangle, 0, false},
-    {"noise then silence, Sin, accumulating", Signal::NoiseThenOff, kSin, 1, true},
-    {"noise then silence, Sin, alternating", Signal::NoiseThenOff, kSin, 2, false},
-    {"tiny, Triangle, replacing", Signal::Tiny, kTriangle, 0, false},
-    {"tiny, Sin, accumulating", Signal::Tiny, kSin, 1, false},
-    {"tiny, OFF, accumulating in place", Signal::Tiny, kOff, 1, true},
-    {"tiny, Sin, alternating", Signal::Tiny, kSin, 2, false},
+    {"impulse, OFF, replacing", Signal::Impulse, kOff, 0, false, 0x3583a5dea419cfedull},
+    {"impulse, OFF, accumulating", Signal::Impulse, kOff, 1, false, 0xdf0edeea562704edull},
+    {"impulse, Triangle, replacing", Signal::Impulse, kTriangle, 0, false, 0x7a9fd5c74925f5edull},
+    {"impulse, Triangle, accumulating", Signal::Impulse, kTriangle, 1, true, 0x197c8dd8d850de68ull},
+    {"impulse, Sin, replacing", Signal::Impulse, kSin, 0, true, 0x3d7d26de5f3a2b0dull},
+    {"impulse, Sin, accumulating", Signal::Impulse, kSin, 1, false, 0xcc331cd47b21be3dull},
+    {"impulse, Sin, alternating", Signal::Impulse, kSin, 2, false, 0x608fadcd7bbbbb51ull},
+    {"noise then silence, OFF, accumulating", Signal::NoiseThenOff, kOff, 1, false,
+     0x1ca54cb82b425135ull},
+    {"noise then silence, Triangle, replacing", Signal::NoiseThenOff, kTriangle, 0, false,
+     0xe383606bfe2f8495ull},
+    {"noise then silence, Sin, accumulating", Signal::NoiseThenOff, kSin, 1, true,
+     0xc9270c8ddfd2e442ull},
+    {"noise then silence, Sin, alternating", Signal::NoiseThenOff, kSin, 2, false,
+     0xc5fbf39fa88a7d65ull},
+    {"tiny, Triangle, replacing", Signal::Tiny, kTriangle, 0, false, 0xcac4666feb7526d5ull},
+    {"tiny, Sin, accumulating", Signal::Tiny, kSin, 1, false, 0x463cdb1dfc125fa5ull},
+    {"tiny, OFF, accumulating in place", Signal::Tiny, kOff, 1, true, 0xa2acd70a7d1cd161ull},
+    {"tiny, Sin, alternating", Signal::Tiny, kSin, 2, false, 0x6e2bc98588bc99d1ull},
 };
 
 constexpr std::size_t kFrames = 4 * 44100;  // the echoes at Feedback 0.99 fade out within 3 s
@@ -190,7 +217,71 @@ Buffers render(const Case& c, Run run) {
     return b;
 }
 
-Buffers renderReference(const Case& c, unsigned modes) {
+uint64_t fingerprintOf(const Buffers& b) {
+    Fingerprint print;
+    print.add(b.left, kFrames);
+    print.add(b.right, kFrames);
+    return print.value();
+}
+
+Buffers renderThrough(const vsthost::PluginInstance& fx, const Case& c) {
+    return render(c, [&](Path path, float* in, float* l, float* r, int32_t n) {
+        runOn(fx, path, in, l, r, n);
+    });
+}
+
+std::unique_ptr<vsthost::PluginInstance> instanceFor(const Case& c) {
+    auto fx = newInstance();
+    if (fx) {
+        fx->setParameter(5, c.sweep);
+        fx->setParameter(2, feedbackFor(c.signal));
+    }
+    return fx;
+}
+
+// The same bits on every processor: the fingerprints were recorded on x86-64, where the test below
+// shows that these outputs are what flushing arithmetic gives.
+TEST(Subnormals, NoneComesOutAndEveryProcessorGivesTheSameBits) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        auto fx = instanceFor(c);
+        ASSERT_TRUE(fx);
+        const Buffers got = renderThrough(*fx, c);
+        EXPECT_EQ(countSubnormal(got.left) + countSubnormal(got.right), 0u);
+        EXPECT_EQ(fingerprintOf(got), c.fingerprint)
+            << std::hex << "fingerprint 0x" << fingerprintOf(got);
+    }
+}
+
+#if defined(TAVRENIX_TEST_MODES)
+// A host whose thread flushes subnormal numbers hears the very same, and gets its modes back
+// from every call.
+TEST(Subnormals, AFlushingHostHearsTheSameAndKeepsItsModes) {
+    if (!processorFlushes()) GTEST_SKIP() << "this processor ignores its flush mode";
+    const ModeBits flushing = (readModes() & ~kRounding) | kFlushModes;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        auto designed = instanceFor(c);
+        auto other = instanceFor(c);
+        ASSERT_TRUE(designed && other);
+        const Buffers expected = renderThrough(*designed, c);
+        ModeBits changed = 0;
+        const Buffers got = [&] {
+            const Modes scope(flushing);
+            return render(c, [&](Path path, float* in, float* l, float* r, int32_t n) {
+                runOn(*other, path, in, l, r, n);
+                changed |= readModes() ^ flushing;
+            });
+        }();
+        EXPECT_EQ(changed & kControlBits, 0u) << "a call left the host's modes changed";
+        EXPECT_EQ(std::memcmp(got.left.data(), expected.left.data(), kFrames * 4), 0);
+        EXPECT_EQ(std::memcmp(got.right.data(), expected.right.data(), kFrames * 4), 0);
+    }
+}
+#endif
+
+#if defined(TAVRENIX_FLUSHING_REFERENCE)
+Buffers renderReference(const Case& c, ModeBits modes) {
     FlushingReference reference;
     reference.setParameter(5, c.sweep);
     reference.setParameter(2, feedbackFor(c.signal));
@@ -200,9 +291,9 @@ Buffers renderReference(const Case& c, unsigned modes) {
     });
 }
 
-TEST(Subnormals, NoneComesOutAndTheOutputIsWhatFlushingGives) {
+TEST(Subnormals, TheOutputIsWhatFlushingArithmeticGives) {
     if (!processorFlushes()) GTEST_SKIP() << "this processor ignores flush-to-zero";
-    const unsigned ieee = _mm_getcsr() & ~(kFlushModes | 0x6000u);
+    const ModeBits ieee = readModes() & ~(kFlushModes | kRounding);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         const Buffers expected = renderReference(c, ieee | kFlushModes);
@@ -211,28 +302,14 @@ TEST(Subnormals, NoneComesOutAndTheOutputIsWhatFlushingGives) {
             const Buffers unflushed = renderReference(c, ieee);
             EXPECT_GT(countSubnormal(unflushed.left) + countSubnormal(unflushed.right), 0u);
         }
-        for (const unsigned hostModes : {ieee, ieee | kFlushModes}) {
-            SCOPED_TRACE(hostModes == ieee ? "IEEE host" : "flushing host");
-            auto fx = newInstance();
-            ASSERT_TRUE(fx);
-            fx->setParameter(5, c.sweep);
-            fx->setParameter(2, feedbackFor(c.signal));
-            unsigned after = 0;
-            const Buffers got = [&] {
-                const Modes scope(hostModes);
-                Buffers b = render(c, [&](Path path, float* in, float* l, float* r, int32_t n) {
-                    runOn(*fx, path, in, l, r, n);
-                    after |= _mm_getcsr() ^ hostModes;
-                });
-                return b;
-            }();
-            EXPECT_EQ(after & kControlBits, 0u) << "a call left the host's modes changed";
-            EXPECT_EQ(countSubnormal(got.left) + countSubnormal(got.right), 0u);
-            EXPECT_EQ(std::memcmp(got.left.data(), expected.left.data(), kFrames * 4), 0);
-            EXPECT_EQ(std::memcmp(got.right.data(), expected.right.data(), kFrames * 4), 0);
-        }
+        auto fx = instanceFor(c);
+        ASSERT_TRUE(fx);
+        const Buffers got = renderThrough(*fx, c);
+        EXPECT_EQ(std::memcmp(got.left.data(), expected.left.data(), kFrames * 4), 0);
+        EXPECT_EQ(std::memcmp(got.right.data(), expected.right.data(), kFrames * 4), 0);
     }
 }
+#endif
 
 // The line itself, looked at directly on an instance of the effect class: after the echoes have
 // faded below the normal range, no slot holds a subnormal number.
@@ -295,4 +372,3 @@ TEST(Subnormals, EchoesAtTheEdgeAreStoredAsTheRuleSays) {
 
 }  // namespace
 }  // namespace abitest
-#endif

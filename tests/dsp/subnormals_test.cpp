@@ -1,5 +1,5 @@
 // The rule that keeps subnormal numbers out of the line and the outputs, at the edge of the
-// normal range, in the one-sample form and in the lanes alike.
+// normal range, in the one-sample form and in the lanes alike (in the form this build uses).
 #include "dsp/subnormals.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ TEST(Subnormals, StoredAsTheRuleSaysInBothForms) {
             double in[lanes::kWidth] = {0.5, -0.25, 1.0, 2.0};
             in[lane] = c.value;
             float out[lanes::kWidth];
-            _mm_storeu_ps(out, lanes::narrowStored(lanes::load(in)));
+            lanes::store(out, lanes::narrowStored(lanes::load(in)));
             EXPECT_EQ(bits(out[lane]), bits(c.expected)) << "lane " << lane;
             EXPECT_EQ(out[(lane + 1) % lanes::kWidth],
                       static_cast<float>(in[(lane + 1) % lanes::kWidth]));
@@ -89,19 +89,18 @@ TEST(Subnormals, ReadFromTheHostAsTheRuleSaysInBothForms) {
         for (int lane = 0; lane < lanes::kWidth; ++lane) {
             float in[lanes::kWidth] = {0.5f, -0.25f, 1.0f, 2.0f};
             in[lane] = c.value;
-            double out[2 * 2];
-            const lanes::Wide read = lanes::loadFromHost(in);
-            _mm_storeu_pd(out, read.low);
-            _mm_storeu_pd(out + 2, read.high);
-            EXPECT_EQ(bits(static_cast<float>(out[lane])), bits(c.expected)) << "lane " << lane;
+            // Widened and narrowed back, a float keeps its bits.
+            float out[lanes::kWidth];
+            lanes::store(out, lanes::narrow(lanes::loadFromHost(in)));
+            EXPECT_EQ(bits(out[lane]), bits(c.expected)) << "lane " << lane;
         }
     }
     const float nan = std::numeric_limits<float>::quiet_NaN();
     EXPECT_TRUE(std::isnan(fromHost(nan)));
     const float nans[lanes::kWidth] = {nan, nan, nan, nan};
-    double out[2];
-    _mm_storeu_pd(out, lanes::loadFromHost(nans).low);
-    EXPECT_TRUE(std::isnan(out[0]) && std::isnan(out[1]));
+    float out[lanes::kWidth];
+    lanes::store(out, lanes::narrow(lanes::loadFromHost(nans)));
+    for (float x : out) EXPECT_TRUE(std::isnan(x));
 }
 
 // The quick test that lets a group keep its rounded floats must catch every float the rule could
@@ -133,11 +132,12 @@ TEST(Subnormals, QuickTestFindsEveryValueAtTheEdge) {
         for (int lane = 0; lane < lanes::kWidth; ++lane) {
             float v[lanes::kWidth] = {0.5f, 0.0f, -3.0f, 1e-30f};
             v[lane] = c.value;
-            EXPECT_EQ(lanes::nearTheEdge(_mm_loadu_ps(v)), c.atTheEdge)
+            EXPECT_EQ(lanes::nearTheEdge(lanes::loadFloats(v)), c.atTheEdge)
                 << c.value << " in lane " << lane;
             // Any one of several vectors is enough.
-            const __m128 calm = _mm_set1_ps(0.25f);
-            EXPECT_EQ(lanes::nearTheEdge(calm, calm, _mm_loadu_ps(v)), c.atTheEdge);
+            const float quarters[lanes::kWidth] = {0.25f, 0.25f, 0.25f, 0.25f};
+            const lanes::Floats calm = lanes::loadFloats(quarters);
+            EXPECT_EQ(lanes::nearTheEdge(calm, calm, lanes::loadFloats(v)), c.atTheEdge);
         }
     }
 }
@@ -149,14 +149,14 @@ TEST(Subnormals, OutputsAddedToFollowTheRule) {
     const double share[lanes::kWidth] = {0.0, 0x1p-126, 0.25, 0x1p-126 - 0x1p-151 - 0x1p-153};
     const float expected[lanes::kWidth] = {0.0f, 0x1p-126f, 0.75f, 0.0f};
     float out[lanes::kWidth];
-    _mm_storeu_ps(out, lanes::addedTo(held, lanes::load(share)));
+    lanes::store(out, lanes::addedTo(held, lanes::load(share)));
     for (int lane = 0; lane < lanes::kWidth; ++lane) {
         EXPECT_EQ(bits(out[lane]), bits(expected[lane])) << "lane " << lane;
         EXPECT_EQ(bits(out[lane]), bits(stored(fromHost(held[lane]) + share[lane])));
     }
     const float calm[lanes::kWidth] = {0.5f, -0.5f, 0.0f, 2.0f};
     const double small[lanes::kWidth] = {0.25, -0.25, 0x1p-160, -1.0};
-    _mm_storeu_ps(out, lanes::addedTo(calm, lanes::load(small)));
+    lanes::store(out, lanes::addedTo(calm, lanes::load(small)));
     for (int lane = 0; lane < lanes::kWidth; ++lane) {
         EXPECT_EQ(bits(out[lane]), bits(stored(calm[lane] + small[lane]))) << "lane " << lane;
     }
