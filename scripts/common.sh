@@ -11,7 +11,8 @@ BUILD_PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark
                 libsndfile1-dev libcli11-dev nlohmann-json3-dev lv2-dev)
 DEMO_PACKAGES=(sox)
 TEST_PACKAGES=(valgrind clang libclang-rt-14-dev binutils zam-plugins lsp-plugins-vst ardour
-               g++-mingw-w64-x86-64-posix wine64 liblilv-dev lilv-utils sordi)
+               g++-mingw-w64-x86-64-posix wine64 liblilv-dev lilv-utils sordi
+               g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user)
 
 # Installs the given packages when run as root; otherwise names the missing ones and stops.
 require_packages() {
