@@ -59,8 +59,12 @@ std::string controlPort(SweepDelay& effect, int32_t parameter) {
     if (parameter == kSweep) {
         port << " ;\n        lv2:portProperty lv2:enumeration";
         // The labels as the plug-in shows each band: a scratch instance set to a value inside it.
+        // The band the default lies in is marked at the default itself, so that a host offering
+        // only the marks finds the starting value among them.
         SweepDelay shown(noHost);
-        for (const float value : lv2port::kSweepPoints) {
+        const float start = effect.getParameter(kSweep);
+        for (float value : lv2port::kSweepPoints) {
+            if (sweepModeFor(value) == sweepModeFor(start)) value = start;
             shown.setParameter(kSweep, value);
             shown.getParameterDisplay(kSweep, text);
             port << " ;\n        lv2:scalePoint " << scalePoint(trimmed(text), value);

@@ -35,7 +35,8 @@ constexpr const char* kControlSymbols[kNumParams] = {
 };
 
 // Values inside each band of SWEEP, for its scale points: OFF below 0.345, Triangle below 0.690,
-// Sin above. The labels are the plug-in's own mode names.
+// Sin above; the band of the default is marked at the default instead. The labels are the
+// plug-in's own mode names.
 constexpr float kSweepPoints[] = {0.0f, 0.5f, 0.9f};
 // PAN's ends and centre.
 struct PanPoint {

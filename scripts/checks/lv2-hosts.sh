@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# The LV2 bundle as Debian's own LV2 tools see it: its Turtle files pass lv2_validate, lilv's
+# lv2ls and lv2info find the plug-in and its ten ports in a folder that holds nothing else, and
+# lv2apply plays a sound file through it to the same samples, bit for bit, as tavrenix-render
+# plays through the VST build's accumulating path with the same control values.
+source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
+
+require_packages lv2-dev lilv-utils sordi
+echo "lv2-hosts: building preset ci"
+build_preset ci >/dev/null
+
+BUILD=$TOP/build/ci
+BUNDLE=$BUILD/tavrenix.lv2
+URI=urn:tavrenix:tavrenix
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+failures=0
+pass() { echo "lv2-hosts: ok: $*"; }
+fail() {
+    echo "lv2-hosts: FAILED: $*"
+    failures=$((failures + 1))
+}
+
+# lv2_validate checks the files against every installed LV2 vocabulary; it exits non-zero when
+# any statement breaks one.
+if report=$(lv2_validate "$BUNDLE/manifest.ttl" "$BUNDLE/tavrenix.ttl" 2>&1); then
+    pass "lv2_validate: $(grep -m1 '^Found' <<<"$report")"
+else
+    fail "lv2_validate rejects the bundle's Turtle files:"$'\n'"$(grep -v '^Skipping' <<<"$report")"
+fi
+
+# A folder with nothing but the bundle, so that whatever the tools find comes from it.
+mkdir -p "$WORK/lv2" "$WORK/spec"
+ln -s "$BUNDLE" "$WORK/lv2/tavrenix.lv2"
+export LV2_PATH=$WORK/lv2
+
+listed=$(lv2ls 2>&1) || true
+if grep -qxF "$URI" <<<"$listed"; then
+    pass "lv2ls lists $URI"
+else
+    fail "lv2ls does not list $URI; it says: $(paste -sd' ' <<<"$listed")"
+fi
+
+# lv2info's port records, one line each: index, symbol, audio or control, input or output.
+info=$(lv2info "$URI" 2>"$WORK/log") || true
+ports=$(awk '
+    /^\tPort [0-9]+:/ { if (n != "") print n, s, k, d; n = $2; sub(":", "", n); s = k = d = "" }
+    /#AudioPort/ { k = "audio" }
+    /#ControlPort/ { k = "control" }
+    /#InputPort/ { d = "input" }
+    /#OutputPort/ { d = "output" }
+    /Symbol:/ { s = $2 }
+    END { if (n != "") print n, s, k, d }' <<<"$info")
+expected="0 in audio input
+1 out_left audio output
+2 out_right audio output"
+index=3
+for symbol in delay effect feedback sweep_time range sweep pan; do
+    expected+=$'\n'"$index $symbol control input"
+    index=$((index + 1))
+done
+if [ "$ports" = "$expected" ]; then
+    pass "lv2info shows the 10 ports: $(cut -d' ' -f2 <<<"$ports" | paste -sd' ')"
+else
+    fail "lv2info shows other ports than expected:"$'\n'"$ports"$'\n'"expected:"$'\n'"$expected"$'\n'"$(cat "$WORK/log")"
+fi
+
+# lilv knows a plug-in's class only from the core vocabulary's list of classes: this one look has
+# that vocabulary beside the bundle.
+ln -s /usr/lib/lv2/core.lv2 "$WORK/spec/core.lv2"
+info=$(LV2_PATH=$WORK/lv2:$WORK/spec lv2info "$URI" 2>/dev/null) || true
+if grep -qE '^\s*Class:\s+Flanger' <<<"$info"; then
+    pass "lv2info gives the class Flanger"
+else
+    fail "lv2info does not give the class Flanger"
+fi
+
+# An unsigned little-endian integer of a file: FILE BYTES OFFSET.
+le() { od -An -t "u$2" -j "$3" -N "$2" --endian=little "$1" | tr -d ' '; }
+# BYTES bytes of a file from OFFSET: FILE OFFSET BYTES [OUT].
+bytes() {
+    dd if="$1" of="${4:-/dev/stdout}" bs=64K iflag=skip_bytes,count_bytes skip="$2" count="$3" \
+        status=none
+}
+
+# Writes the samples of a 2-channel 32-bit float WAV file, as they are stored, to a second file;
+# fails naming what else the file holds. Read from the file's chunks, not through a converter that
+# would round or clip: the two renders must agree to the bit.
+wav_samples() {
+    local file=$1 out=$2 size offset=12 id length format="" channels="" bits=""
+    size=$(stat -c %s "$file")
+    if [ "$(bytes "$file" 0 4)" != RIFF ] || [ "$(bytes "$file" 8 4)" != WAVE ]; then
+        echo "$file is not a WAV file"
+        return 1
+    fi
+    while [ $((offset + 8)) -le "$size" ]; do
+        id=$(bytes "$file" "$offset" 4)
+        length=$(le "$file" 4 $((offset + 4)))
+        if [ "$id" = "fmt " ]; then
+            format=$(le "$file" 2 $((offset + 8)))
+            channels=$(le "$file" 2 $((offset + 10)))
+            bits=$(le "$file" 2 $((offset + 22)))
+            # The extensible form keeps the real format code at the start of its sub-format.
+            [ "$format" -eq 65534 ] && format=$(le "$file" 2 $((offset + 32)))
+        elif [ "$id" = data ]; then
+            if [ "$format" != 3 ] || [ "$bits" != 32 ] || [ "$channels" != 2 ]; then
+                echo "$file holds $channels channels of $bits-bit samples in format $format, not 2 of 32-bit float"
+                return 1
+            fi
+            bytes "$file" $((offset + 8)) "$length" "$out"
+            return 0
+        fi
+        offset=$((offset + 8 + length + length % 2))
+    done
+    echo "$file has no samples"
+    return 1
+}
+
+# The same controls by LV2 symbol and by VST parameter name. Values a float holds exactly, so that
+# however each tool reads a number it gets the same one.
+SYMBOLS=(delay effect feedback sweep_time range sweep pan)
+NAMES=(Delay Effect Feedback SweepTime Range SWEEP PAN)
+# Each setting: one value per control in that order, "-" leaving it at its default.
+SETTINGS=(
+    "defaults|- - - - - - -"
+    "triangle, panned|0.375 0.875 0.75 0.125 0.625 0.5 0.25"
+    "fixed comb, long delay|1 - 0.9375 - - 0 1"
+)
+
+echo "lv2-hosts: writing the dry signal"
+"$BUILD/tavrenix-demo-signal" "$WORK/dry.wav" >/dev/null
+for setting in "${SETTINGS[@]}"; do
+    label=${setting%%|*}
+    read -r -a values <<<"${setting#*|}"
+    controls=()
+    params=()
+    for i in "${!SYMBOLS[@]}"; do
+        [ "${values[i]}" = - ] && continue
+        controls+=(-c "${SYMBOLS[i]}" "${values[i]}")
+        params+=(--param "${NAMES[i]}=${values[i]}")
+    done
+    rm -f "$WORK/lv2.wav" "$WORK/vst.wav"
+    # lv2apply writes its output in the input's format: here 32-bit float WAV.
+    if ! lv2apply -i "$WORK/dry.wav" -o "$WORK/lv2.wav" "${controls[@]}" "$URI" >"$WORK/log" 2>&1; then
+        fail "lv2apply ($label) failed: $(cat "$WORK/log")"
+        continue
+    fi
+    if ! "$BUILD/tavrenix-render" "$WORK/dry.wav" "$WORK/vst.wav" --path accumulating \
+        "${params[@]}" --quiet >"$WORK/log" 2>&1; then
+        fail "tavrenix-render ($label) failed: $(cat "$WORK/log")"
+        continue
+    fi
+    if ! why=$(wav_samples "$WORK/lv2.wav" "$WORK/lv2.raw") ||
+        ! why=$(wav_samples "$WORK/vst.wav" "$WORK/vst.raw"); then
+        fail "$label: $why"
+    elif ! difference=$(cmp "$WORK/lv2.raw" "$WORK/vst.raw" 2>&1); then
+        # cmp counts bytes from 1; a stereo frame of floats is 8 of them.
+        byte=$(sed -n 's/.* byte \([0-9]*\).*/\1/p' <<<"$difference")
+        [ -n "$byte" ] && difference="first at frame $(((byte - 1) / 8)) (byte $byte)"
+        fail "$label: lv2apply and tavrenix-render --path accumulating differ: $difference"
+    else
+        pass "$label: lv2apply plays the same $(($(stat -c %s "$WORK/lv2.raw") / 8)) stereo frames as tavrenix-render --path accumulating, bit for bit (${controls[*]:-no controls})"
+    fi
+done
+
+if [ $failures -eq 0 ]; then echo "lv2-hosts: passed"; else echo "lv2-hosts: $failures checks failed"; fi
+exit $((failures > 0))

@@ -1,0 +1,106 @@
+// The LV2 edition as a host sees it: Debian's lilv reads the built bundle from its folder (and no
+// other), finds the plug-in by its URI and the ports by their symbols, and makes instances of it
+// through the shared object the metadata names. Nothing here knows the adapter's own headers, so
+// metadata that disagreed with them would show up as a fault and not be read past.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <lilv/lilv.h>
+
+#include <cstdint>
+#include <memory>
+
+#ifndef TAVRENIX_LV2_BUNDLE
+#error "TAVRENIX_LV2_BUNDLE must name the built bundle's folder"
+#endif
+
+namespace lv2test {
+
+constexpr const char* kUri = "urn:tavrenix:tavrenix";
+
+// Hosts hand a sample rate; the edition ignores it, so the tests give one the VST build never sees.
+constexpr double kSampleRate = 48000.0;
+
+// One world for the whole program: loading the bundle parses its Turtle files.
+class World {
+public:
+    static World& get() {
+        static World world;
+        return world;
+    }
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+    ~World() {
+        lilv_node_free(uri_);
+        lilv_world_free(world_);
+    }
+
+    // Null, after a test failure saying why, when the bundle does not offer the plug-in.
+    const LilvPlugin* plugin() const { return plugin_; }
+
+    // The index of the port with this symbol, or -1 after a test failure.
+    int32_t port(const char* symbol) const {
+        if (plugin_ == nullptr) return -1;
+        LilvNode* name = lilv_new_string(world_, symbol);
+        const LilvPort* found = lilv_plugin_get_port_by_symbol(plugin_, name);
+        lilv_node_free(name);
+        if (found == nullptr) {
+            ADD_FAILURE() << "the plug-in has no port with the symbol " << symbol;
+            return -1;
+        }
+        return static_cast<int32_t>(lilv_port_get_index(plugin_, found));
+    }
+
+    LilvWorld* world() const { return world_; }
+
+private:
+    World() : world_(lilv_world_new()) {
+        // The folder's file URI, with the final slash a bundle's URI has.
+        LilvNode* bundle = lilv_new_file_uri(world_, nullptr, TAVRENIX_LV2_BUNDLE "/");
+        lilv_world_load_bundle(world_, bundle);
+        lilv_node_free(bundle);
+        uri_ = lilv_new_uri(world_, kUri);
+        plugin_ = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world_), uri_);
+        if (plugin_ == nullptr) {
+            ADD_FAILURE() << "no plug-in " << kUri << " in " << TAVRENIX_LV2_BUNDLE;
+        } else if (!lilv_plugin_verify(plugin_)) {
+            ADD_FAILURE() << "lilv finds the description of " << kUri << " incomplete";
+            plugin_ = nullptr;
+        }
+    }
+
+    LilvWorld* world_;
+    LilvNode* uri_ = nullptr;
+    const LilvPlugin* plugin_ = nullptr;
+};
+
+// One instance, freed (and its library let go) when this goes.
+class Instance {
+public:
+    Instance() {
+        const LilvPlugin* plugin = World::get().plugin();
+        if (plugin == nullptr) return;
+        instance_.reset(lilv_plugin_instantiate(plugin, kSampleRate, kNoFeatures));
+        if (!instance_) ADD_FAILURE() << "lilv could not instantiate " << kUri;
+    }
+
+    explicit operator bool() const { return static_cast<bool>(instance_); }
+
+    void connect(int32_t port, void* data) {
+        lilv_instance_connect_port(instance_.get(), static_cast<uint32_t>(port), data);
+    }
+    void activate() { lilv_instance_activate(instance_.get()); }
+    void deactivate() { lilv_instance_deactivate(instance_.get()); }
+    void run(uint32_t frames) { lilv_instance_run(instance_.get(), frames); }
+
+private:
+    struct Free {
+        void operator()(LilvInstance* instance) const { lilv_instance_free(instance); }
+    };
+    // The edition asks for no feature, so the host offers none.
+    static constexpr const LV2_Feature* kNoFeatures[] = {nullptr};
+
+    std::unique_ptr<LilvInstance, Free> instance_;
+};
+
+}  // namespace lv2test
