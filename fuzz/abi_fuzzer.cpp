@@ -29,13 +29,12 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/host_input.h"
 #include "host/vst_host.h"
 
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
-
 namespace {
+
+using fuzzing::Reader;
 
 // Calls, instances and samples per input are bounded, so that one input stays fast to run. 32768
 // samples still let the fastest sweep inside 0..1 (about 13,200 samples from one end to the
@@ -52,51 +51,6 @@ constexpr int kSlots = 2;
     std::fprintf(stderr, "abi_fuzzer: invariant broken: %s\n", what);
     std::abort();
 }
-
-// Reads the input front to back; past its end every read gives zeros, so any input is complete.
-class Reader {
-public:
-    Reader(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-
-    bool done() const { return pos_ >= size_; }
-
-    uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-
-    template <typename T>
-    T raw() {
-        uint8_t bytes[sizeof(T)] = {};
-        for (auto& b : bytes) b = byte();
-        T value;
-        std::memcpy(&value, bytes, sizeof value);
-        return value;
-    }
-
-    // One byte below 0x80 gives b - 8 (so -8..119, every opcode and index that means something,
-    // and a few that do not); a byte with the top bit set is followed by the full value.
-    int32_t smallInt() {
-        const uint8_t b = byte();
-        if (b < 0x80) return static_cast<int32_t>(b) - 8;
-        return raw<int32_t>();
-    }
-
-    intptr_t wideInt() {
-        const uint8_t b = byte();
-        if (b < 0x80) return static_cast<intptr_t>(b) - 8;
-        return raw<intptr_t>();
-    }
-
-    // One byte below 0x80 gives b / 127, from 0 to 1 both included; otherwise any bit pattern.
-    float value() {
-        const uint8_t b = byte();
-        if (b < 0x80) return static_cast<float>(b) / 127.0f;
-        return raw<float>();
-    }
-
-private:
-    const uint8_t* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
-};
 
 std::shared_ptr<vsthost::PluginLibrary> library() {
     static std::shared_ptr<vsthost::PluginLibrary> lib = [] {
@@ -139,7 +93,8 @@ public:
             }
         }
         const char* t = reinterpret_cast<const char*>(bytes_ + kGuard);
-        if (std::memcmp(t, before_, kTextCapacity) != 0 && std::memchr(t, '\0', kTextCapacity) == nullptr) {
+        if (std::memcmp(t, before_, kTextCapacity) != 0 &&
+            std::memchr(t, '\0', kTextCapacity) == nullptr) {
             fail("a text request left its text without a terminator inside the buffer");
         }
     }
@@ -156,128 +111,17 @@ struct Slot {
     bool clean = true;
 };
 
-// The per-sample helpers carry no coverage instrumentation: their loops would cost most of the
-// run time and say nothing about the plug-in.
-#define TAVRENIX_NO_COVERAGE __attribute__((no_sanitize("coverage")))
-
-bool modest(float x) { return std::isfinite(x) && std::fabs(x) <= 1.0f; }
-
-TAVRENIX_NO_COVERAGE bool allModest(const float* p, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) {
-        if (!modest(p[i])) return false;
-    }
-    return true;
-}
-
-TAVRENIX_NO_COVERAGE bool allFinite(const float* p, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) {
-        if (!std::isfinite(p[i])) return false;
-    }
-    return true;
-}
-
-// Fills a channel with one of a few kinds of signal; some are modest, some are not.
-TAVRENIX_NO_COVERAGE void fillSignal(Reader& in, float* p, int32_t n) {
-    const uint8_t kind = in.byte();
-    const uint8_t arg = in.byte();
-    switch (kind % 6) {
-        case 0:
-            std::fill(p, p + n, 0.0f);
-            break;
-        case 1:  // a constant from -1 to 1
-            std::fill(p, p + n, static_cast<float>(arg) / 127.5f - 1.0f);
-            break;
-        case 2: {  // noise within -1..1
-            uint32_t s = 0x9E3779B9u ^ arg;
-            for (int32_t i = 0; i < n; ++i) {
-                s = s * 1664525u + 1013904223u;
-                p[i] = static_cast<float>(s >> 8) / 8388608.0f - 1.0f;
-            }
-            break;
-        }
-        case 3:  // a full-scale sine
-            for (int32_t i = 0; i < n; ++i) {
-                p[i] = static_cast<float>(std::sin(i * (arg + 1) * 0.001));
-            }
-            break;
-        case 4: {  // a short pattern of any bit patterns, repeated
-            float pattern[8];
-            const int count = 1 + arg % 8;
-            for (int i = 0; i < count; ++i) pattern[i] = in.raw<float>();
-            for (int32_t i = 0; i < n; ++i) p[i] = pattern[i % count];
-            break;
-        }
-        default: {  // noise with the awkward values sprinkled in
-            static const float kSpecial[] = {std::numeric_limits<float>::quiet_NaN(),
-                                             std::numeric_limits<float>::infinity(),
-                                             -std::numeric_limits<float>::infinity(),
-                                             std::numeric_limits<float>::max(),
-                                             -1e30f,
-                                             std::numeric_limits<float>::denorm_min(),
-                                             -0.0f,
-                                             1.0000001f};
-            uint32_t s = 0x85EBCA6Bu ^ arg;
-            for (int32_t i = 0; i < n; ++i) {
-                s = s * 1664525u + 1013904223u;
-                p[i] = (s >> 28) == 0 ? kSpecial[(s >> 8) % 8]
-                                      : static_cast<float>(s >> 8) / 8388608.0f - 1.0f;
-            }
-            break;
-        }
-    }
-}
-
-// Zero bytes, which mutations insert in runs, select the cheapest call rather than a new instance.
-// Many hosts run their audio threads with flush-to-zero and denormals-are-zero on, some with
-// another rounding mode: the audio calls are made with the modes a byte picks, and must hand
-// them back as they found them.
-class HostModes {
-public:
-#if defined(__SSE2__)
-    explicit HostModes(unsigned pick)
-        : modes_(((pick & 1) ? kFlushToZero : 0u) | ((pick & 2) ? kDenormalsAreZero : 0u) |
-                 (((pick >> 2) & 3u) << kRoundingShift)) {}
-
-    void enter() {
-        harness_ = _mm_getcsr();
-        _mm_setcsr((harness_ & ~kModeBits) | modes_);
-    }
-
-    void leave() {
-        const unsigned after = _mm_getcsr();
-        _mm_setcsr(harness_);
-        // The low six bits are sticky exception flags, which any arithmetic may raise.
-        if ((after & ~kStickyFlags) != (((harness_ & ~kModeBits) | modes_) & ~kStickyFlags)) {
-            fail("an audio call did not hand the host its arithmetic modes back");
-        }
-    }
-
-private:
-    static constexpr unsigned kFlushToZero = 0x8000;
-    static constexpr unsigned kDenormalsAreZero = 0x0040;
-    static constexpr unsigned kRoundingShift = 13;
-    static constexpr unsigned kModeBits = kFlushToZero | kDenormalsAreZero | (3u << kRoundingShift);
-    static constexpr unsigned kStickyFlags = 0x3F;
-    unsigned modes_;
-    unsigned harness_ = 0;
-#else
-    explicit HostModes(unsigned) {}
-    void enter() {}
-    void leave() {}
-#endif
-};
-
 enum Op : uint8_t {
-    kGetParameter,  // slot, index
-    kSetParameter,  // slot, index, value
-    kDispatch,      // slot, opcode, index, value, opt, pointer kind
-    kSetProgram,    // slot, program number
-    kRenameProgram, // slot, length (2 bytes), that many name bytes
-    kReadText,      // slot, which request, index
-    kReadAllTexts,  // slot
-    kProcess,       // slot, path, length (2 bytes), aliasing and modes, output and input signals
-    kCreate,        // slot
-    kClose,         // slot
+    kGetParameter,   // slot, index
+    kSetParameter,   // slot, index, value
+    kDispatch,       // slot, opcode, index, value, opt, pointer kind
+    kSetProgram,     // slot, program number
+    kRenameProgram,  // slot, length (2 bytes), that many name bytes
+    kReadText,       // slot, which request, index
+    kReadAllTexts,   // slot
+    kProcess,        // slot, path, length (2 bytes), aliasing and modes, output and input signals
+    kCreate,         // slot
+    kClose,          // slot
     kOpCount,
 };
 
@@ -424,7 +268,7 @@ private:
         // One byte: the buffers' aliasing (modulo 5) and, above that, the host's arithmetic modes.
         const uint8_t layout = in_.byte();
         const uint8_t aliasing = layout % 5;
-        HostModes modes(layout / 5);
+        fuzzing::HostModes modes(layout / 5);
         if (samples_ + std::max(frames, 0) > kMaxSamplesPerInput) return;
         samples_ += std::max(frames, 0);
 
@@ -438,20 +282,30 @@ private:
         float* left = b.get();
         float* right = c.get();
         switch (aliasing) {
-            case 1: left = input; break;                   // in place on the left output
-            case 2: right = input; break;                  // in place on the right output
-            case 3: right = left; break;                   // both outputs one buffer
-            case 4: left = right = input; break;           // everything one buffer
-            default: break;                                // three buffers
+            case 1:
+                left = input;
+                break;  // in place on the left output
+            case 2:
+                right = input;
+                break;  // in place on the right output
+            case 3:
+                right = left;
+                break;  // both outputs one buffer
+            case 4:
+                left = right = input;
+                break;  // everything one buffer
+            default:
+                break;  // three buffers
         }
         const auto count = static_cast<int32_t>(n);
-        fillSignal(in_, right, count);
-        fillSignal(in_, left, count);
-        fillSignal(in_, input, count);
+        fuzzing::fillSignal(in_, right, count, fuzzing::kSignalKinds);
+        fuzzing::fillSignal(in_, left, count, fuzzing::kSignalKinds);
+        fuzzing::fillSignal(in_, input, count, fuzzing::kSignalKinds);
 
-        if (!allModest(input, count)) s.clean = false;
+        if (!fuzzing::allModest(input, count)) s.clean = false;
         // The accumulating path adds to what the outputs hold: wild values there are the host's.
-        const bool outputsModest = replacing || (allModest(left, count) && allModest(right, count));
+        const bool outputsModest =
+            replacing || (fuzzing::allModest(left, count) && fuzzing::allModest(right, count));
 
         float* ins[] = {input};
         float* outs[] = {left, right};
@@ -461,9 +315,10 @@ private:
         } else {
             s.instance->process(ins, outs, frames);
         }
-        modes.leave();
+        if (!modes.leave()) fail("an audio call did not hand the host its arithmetic modes back");
 
-        if (s.clean && outputsModest && !(allFinite(left, count) && allFinite(right, count))) {
+        if (s.clean && outputsModest &&
+            !(fuzzing::allFinite(left, count) && fuzzing::allFinite(right, count))) {
             fail("an output sample is not finite although every parameter and input was");
         }
     }

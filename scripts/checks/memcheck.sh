@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the tests that drive the built plug-in through its binary interface under valgrind
-# memcheck: the binary-interface tests and the robustness tests (among them 1,000 instances
-# created, used and closed, and instances closed while others render on their own threads).
+# memcheck: the binary-interface tests and the robustness tests (among them, for each edition,
+# 1,000 instances created, used and closed, and instances closed while others render on their own
+# threads: the VST library through its entry point, the LV2 edition through its descriptor).
 # Fails on any memcheck error and on any definite or indirect leak.
 source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 

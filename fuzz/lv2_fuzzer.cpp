@@ -1,0 +1,321 @@
+// Drives the built LV2 edition through its descriptor as an unruly host would: the input bytes
+// become a sequence of calls on one or two instances (instantiate at any sample rate, NaN,
+// negative and huge ones included; connect any port, again and again, the input now and then to
+// the same buffer as an output and buffers of any length and alignment; control values of any bit
+// pattern; run with any block the connected buffers hold, under any of the host's arithmetic
+// modes; activate and deactivate in any order; cleanup). After every run it checks what must
+// always hold:
+//   - no buffer is written outside the block: guard floats lie on both sides of every buffer and
+//     fill its frames past the block (under AddressSanitizer they are poisoned as well, so that a
+//     read past the block is reported where it happens);
+//   - the control values and an input that is no output's buffer are left as the host wrote them;
+//   - the run hands the host back the arithmetic modes it was made with;
+//   - while every control value the instance read was within 0 to 1 and every input sample it was
+//     given was finite with |x| <= 1, every output sample is finite, whatever the outputs held
+//     before (they are often NaN throughout, which an output the plug-in forgot shows).
+// AddressSanitizer and UndefinedBehaviorSanitizer watch the rest (leaks of a cleaned-up instance,
+// undefined arithmetic). Ports outside the plug-in's description are never connected: LV2 leaves
+// what a plug-in does with them undefined.
+//
+// Input format, read front to back (missing bytes read as 0): a sequence of operations, each one
+// byte selecting the operation (modulo the number of operations) followed by its arguments; see
+// Op below. Values take one byte for k/127, or five for any bit pattern (host_input.h).
+#include <dlfcn.h>
+#include <lv2/core/lv2.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "fuzz/guarded_audio.h"
+#include "fuzz/host_input.h"
+#include "lv2/ports.h"
+
+namespace {
+
+using fuzzing::bitsOf;
+using fuzzing::GuardedAudio;
+using fuzzing::Reader;
+
+// Calls, instances and frames per input are bounded, so that one input stays fast to run. Blocks
+// reach past four of the adapter's 1024-frame pieces.
+constexpr int kMaxOperations = 200;
+constexpr int kMaxInstancesPerInput = 6;
+constexpr uint64_t kMaxFramesPerInput = 1 << 15;
+constexpr uint32_t kMaxFrames = 4100;
+constexpr int kSlots = 2;
+constexpr uint32_t kAudioPorts = lv2port::kFirstControl;
+// Each instance's audio buffers (any port may be connected to any of them) and control floats
+// (several controls may read the same one).
+constexpr int kBuffers = 3;
+constexpr int kCells = 10;
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "lv2_fuzzer: invariant broken: %s\n", what);
+    std::abort();
+}
+
+const LV2_Descriptor* descriptor() {
+    static const LV2_Descriptor* d = [] {
+        void* library = dlopen(TAVRENIX_LV2_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            std::fprintf(stderr, "lv2_fuzzer: %s\n", dlerror());
+            std::exit(1);
+        }
+        using Entry = const LV2_Descriptor* (*)(uint32_t);
+        const auto entry = reinterpret_cast<Entry>(dlsym(library, "lv2_descriptor"));
+        const LV2_Descriptor* found = entry != nullptr ? entry(0) : nullptr;
+        if (found == nullptr) {
+            std::fprintf(stderr, "lv2_fuzzer: %s has no descriptor 0\n", TAVRENIX_LV2_PLUGIN_PATH);
+            std::exit(1);
+        }
+        return found;
+    }();
+    return d;
+}
+
+struct Slot {
+    LV2_Handle handle = nullptr;
+    bool active = false;
+    // Every control value read was finite within 0..1 and every input sample finite with
+    // |x| <= 1: only then must the output be finite.
+    bool clean = true;
+    GuardedAudio buffers[kBuffers];
+    int audio[kAudioPorts] = {};   // the buffer each audio port is connected to, or -1
+    float cells[kCells] = {};      // the floats the control ports may read
+    int control[kNumParams] = {};  // the cell each control port is connected to, or -1
+};
+
+enum Op : uint8_t {
+    kSetControl,      // slot, control, value: the host writes the float the control reads
+    kConnectControl,  // slot, control, cell
+    kConnectAudio,    // slot, port, buffer, how (bit 0 clear: new length, 2 bytes; shift above)
+    kRun,             // slot, frames (2 bytes), host modes, right, left and input signals
+    kActivate,        // slot
+    kDeactivate,      // slot
+    kInstantiate,     // slot, sample rate
+    kCleanup,         // slot
+    kExtensionData,   // slot (unused), length, that many URI bytes
+    kOpCount,
+};
+
+class Session {
+public:
+    explicit Session(Reader& in) : in_(in), inputCopy_(kMaxFrames) {}
+    ~Session() {
+        for (Slot& s : slots_) cleanup(s);
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    void run() {
+        for (int op = 0; op < kMaxOperations && !in_.done(); ++op) step();
+    }
+
+private:
+    void step() {
+        const uint8_t op = in_.byte() % kOpCount;
+        Slot& s = slots_[in_.byte() % kSlots];
+        if (op == kInstantiate) {
+            instantiate(s, sampleRate());
+            return;
+        }
+        if (op == kCleanup) {
+            cleanup(s);
+            return;
+        }
+        if (op == kExtensionData) {
+            askForExtension();
+            return;
+        }
+        // Every other call needs an instance; a host that cleaned one up makes a new one first.
+        if (s.handle == nullptr) instantiate(s, 44100.0);
+        if (s.handle == nullptr) return;
+        switch (op) {
+            case kSetControl: {
+                const int i = in_.byte() % kNumParams;
+                if (s.control[i] < 0) connectControl(s, i, i);
+                s.cells[s.control[i]] = in_.value();
+                break;
+            }
+            case kConnectControl: {
+                const int i = in_.byte() % kNumParams;
+                connectControl(s, i, in_.byte() % kCells);
+                break;
+            }
+            case kConnectAudio:
+                connectAudio(s);
+                break;
+            case kRun:
+                run(s);
+                break;
+            // Both may be null in a descriptor: a host then has nothing to call.
+            case kActivate:
+                if (descriptor()->activate != nullptr) descriptor()->activate(s.handle);
+                s.active = true;
+                break;
+            case kDeactivate:
+                if (descriptor()->deactivate != nullptr) descriptor()->deactivate(s.handle);
+                s.active = false;
+                break;
+            default:
+                break;
+        }
+    }
+
+    double sampleRate() {
+        constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+        constexpr double kInf = std::numeric_limits<double>::infinity();
+        constexpr double kTiny = std::numeric_limits<double>::denorm_min();
+        static const double kRates[] = {44100.0, 48000.0, 96000.0, 192000.0, 22050.0, 8000.0,
+                                        1.0,     0.0,     -0.0,    -44100.0, kNaN,    kInf,
+                                        -kInf,   1e300,   kTiny,   3e9};
+        const uint8_t b = in_.byte();
+        return b < 0x80 ? kRates[b % 16] : in_.raw<double>();
+    }
+
+    void instantiate(Slot& s, double rate) {
+        cleanup(s);
+        if (created_ == kMaxInstancesPerInput) return;
+        ++created_;
+        static const LV2_Feature* const kNoFeatures[] = {nullptr};
+        s.handle =
+            descriptor()->instantiate(descriptor(), rate, TAVRENIX_LV2_BUNDLE_PATH, kNoFeatures);
+        // A plug-in may refuse a sample rate; this one has none it needs, but no invariant here
+        // depends on it.
+        if (s.handle == nullptr) return;
+        s.active = false;
+        s.clean = true;
+        for (GuardedAudio& b : s.buffers) b.allocate(kMaxFrames, 0);
+        std::fill(std::begin(s.audio), std::end(s.audio), -1);
+        std::fill(std::begin(s.control), std::end(s.control), -1);
+        for (int c = 0; c < kCells; ++c) s.cells[c] = static_cast<float>(c) / (kCells - 1);
+    }
+
+    // Hosts ask for the extensions they know by URI, with or without an instance. Exactly the URI
+    // and its terminator, so that reading one byte further is caught.
+    void askForExtension() {
+        const uint8_t length = in_.byte();
+        std::unique_ptr<char[]> uri(new char[length + 1u]);
+        for (uint8_t i = 0; i < length; ++i) uri[i] = static_cast<char>(in_.byte());
+        uri[length] = '\0';
+        if (descriptor()->extension_data != nullptr) descriptor()->extension_data(uri.get());
+    }
+
+    void cleanup(Slot& s) {
+        if (s.handle == nullptr) return;
+        if (s.active && descriptor()->deactivate != nullptr) descriptor()->deactivate(s.handle);
+        descriptor()->cleanup(s.handle);
+        s.handle = nullptr;
+    }
+
+    void connectControl(Slot& s, int control, int cell) {
+        s.control[control] = cell;
+        descriptor()->connect_port(s.handle, lv2port::controlPort(control), &s.cells[cell]);
+    }
+
+    void connectPort(Slot& s, uint32_t port, int buffer) {
+        s.audio[port] = buffer;
+        descriptor()->connect_port(s.handle, port, s.buffers[buffer].data());
+    }
+
+    // Connects an audio port to one of the buffers, which may first be replaced by one of another
+    // length and alignment: the host then connects every port on it again, as it must.
+    void connectAudio(Slot& s) {
+        const uint32_t port = in_.byte() % kAudioPorts;
+        const int buffer = in_.byte() % kBuffers;
+        const uint8_t how = in_.byte();
+        if ((how & 1) == 0) {
+            s.buffers[buffer].allocate(in_.raw<uint16_t>() % (kMaxFrames + 1), (how >> 1) % 4u);
+            for (uint32_t p = 0; p < kAudioPorts; ++p) {
+                if (s.audio[p] == buffer) connectPort(s, p, buffer);
+            }
+        }
+        connectPort(s, port, buffer);
+    }
+
+    // Each buffer some audio port is connected to, once however many ports share it.
+    template <typename F>
+    static void forEachConnected(Slot& s, F f) {
+        for (int b = 0; b < kBuffers; ++b) {
+            if (std::find(std::begin(s.audio), std::end(s.audio), b) != std::end(s.audio)) {
+                f(s.buffers[b]);
+            }
+        }
+    }
+
+    void run(Slot& s) {
+        uint32_t frames = in_.raw<uint16_t>() % (kMaxFrames + 1);
+        fuzzing::HostModes modes(in_.byte());
+        // Every audio port is connected before a run, and the block fits every buffer: anything
+        // else would be the host's fault.
+        for (uint32_t p = 0; p < kAudioPorts; ++p) {
+            if (s.audio[p] < 0) connectPort(s, p, static_cast<int>(p));
+            frames = std::min(frames, s.buffers[s.audio[p]].frames());
+        }
+        if (frames_ + frames > kMaxFramesPerInput) return;
+        frames_ += frames;
+
+        GuardedAudio& input = s.buffers[s.audio[lv2port::kInput]];
+        GuardedAudio& left = s.buffers[s.audio[lv2port::kLeft]];
+        GuardedAudio& right = s.buffers[s.audio[lv2port::kRight]];
+        fuzzing::fillSignal(in_, right.data(), frames);
+        fuzzing::fillSignal(in_, left.data(), frames);
+        fuzzing::fillSignal(in_, input.data(), frames);
+        if (!fuzzing::allModest(input.data(), frames)) s.clean = false;
+        for (int i = 0; i < kNumParams; ++i) {
+            if (s.control[i] < 0) continue;
+            const float v = s.cells[s.control[i]];
+            if (!(v >= 0.0f && v <= 1.0f)) s.clean = false;
+        }
+        const bool inputApart = &input != &left && &input != &right;
+        if (inputApart) std::copy(input.data(), input.data() + frames, inputCopy_.begin());
+        float cells[kCells];
+        std::memcpy(cells, s.cells, sizeof cells);
+
+        forEachConnected(s, [&](GuardedAudio& b) { b.arm(frames); });
+        modes.enter();
+        descriptor()->run(s.handle, frames);
+        const bool modesKept = modes.leave();
+        forEachConnected(s, [](GuardedAudio& b) { b.disarm(); });
+
+        if (!modesKept) fail("a run did not hand the host its arithmetic modes back");
+        forEachConnected(s, [](GuardedAudio& b) {
+            if (!b.intact()) fail("a run wrote outside the block");
+        });
+        if (std::memcmp(cells, s.cells, sizeof cells) != 0) fail("a run wrote a control value");
+        if (inputApart && !std::equal(input.data(), input.data() + frames, inputCopy_.begin(),
+                                      [](float a, float b) { return bitsOf(a) == bitsOf(b); })) {
+            fail("a run wrote its input");
+        }
+        if (s.clean && !(fuzzing::allFinite(left.data(), frames) &&
+                         fuzzing::allFinite(right.data(), frames))) {
+            fail("an output sample is not finite although every control and input was");
+        }
+    }
+
+    Reader& in_;
+    Slot slots_[kSlots];
+    std::vector<float> inputCopy_;
+    uint64_t frames_ = 0;
+    int created_ = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    descriptor();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    Reader in(data, size);
+    Session session(in);
+    session.run();
+    return 0;  // the instances are cleaned up as the session goes
+}
