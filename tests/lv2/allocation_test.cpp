@@ -1,0 +1,54 @@
+// The LV2 edition's instantiation when memory runs out: the host gets null, nothing is leaked
+// (the sanitizer builds' leak check would name it), nothing is thrown; with the memory there, the
+// instance plays. The adapter is compiled into this program, so that its allocations go through
+// the failing forms of new.
+#include <gtest/gtest.h>
+#include <lv2/core/lv2.h>
+
+#include <cmath>
+#include <vector>
+
+#include "lv2/ports.h"
+#include "support/failing_allocation.h"
+
+extern "C" const LV2_Descriptor* lv2_descriptor(uint32_t index);
+
+namespace {
+
+// The adapter, the effect instance's delay line and bank, and the scratch block.
+constexpr int kAllocations = 4;
+
+LV2_Handle instantiate() {
+    const LV2_Descriptor* d = lv2_descriptor(0);
+    return d->instantiate(d, 44100.0, "", nullptr);
+}
+
+TEST(Lv2Allocation, EveryFailedAllocationMakesInstantiationReturnNull) {
+    for (int which = 0; which < kAllocations; ++which) {
+        failing::allocationsBeforeFailure = which;
+        EXPECT_EQ(instantiate(), nullptr) << "allocation " << which;
+        failing::allocationsBeforeFailure = -1;
+    }
+}
+
+TEST(Lv2Allocation, InstantiationSucceedsWhenMemoryIsThereAndPlays) {
+    failing::allocationsBeforeFailure = kAllocations;
+    LV2_Handle handle = instantiate();
+    failing::allocationsBeforeFailure = -1;
+    ASSERT_NE(handle, nullptr);
+    const LV2_Descriptor* d = lv2_descriptor(0);
+    std::vector<float> in(64, 0.0f), left(64, 1.0f), right(64, 1.0f);
+    in[0] = 1.0f;
+    d->connect_port(handle, lv2port::kInput, in.data());
+    d->connect_port(handle, lv2port::kLeft, left.data());
+    d->connect_port(handle, lv2port::kRight, right.data());
+    d->activate(handle);
+    d->run(handle, 64);
+    EXPECT_EQ(left[0], 1.0f);  // the dry impulse, over outputs the run zeroed first
+    EXPECT_EQ(left[1], 0.0f);  // nothing until its first echo, 6.66 samples on
+    EXPECT_GT(left[7], 0.0f);
+    d->deactivate(handle);
+    d->cleanup(handle);
+}
+
+}  // namespace
