@@ -8,10 +8,10 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 
 # Everything the build, the demo and the tests use, by Debian package name.
 BUILD_PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-                libsndfile1-dev libcli11-dev nlohmann-json3-dev lv2-dev)
+                libsndfile1-dev libcli11-dev nlohmann-json3-dev lv2-dev liblilv-dev)
 DEMO_PACKAGES=(sox)
 TEST_PACKAGES=(valgrind clang libclang-rt-14-dev binutils zam-plugins lsp-plugins-vst ardour
-               g++-mingw-w64-x86-64-posix wine64 liblilv-dev lilv-utils sordi
+               g++-mingw-w64-x86-64-posix wine64 lilv-utils sordi
                g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user)
 
 # Installs the given packages when run as root; otherwise names the missing ones and stops.

@@ -7,6 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/vst_host.h"
+#include "tools/render/listing_lv2.h"
+#include "tools/render/listing_text.h"
+
 namespace tavrenix_render {
 
 namespace {
@@ -28,20 +32,6 @@ std::vector<ParameterRow> parameterRows(const vsthost::PluginInstance& plugin) {
     return rows;
 }
 
-// A terminal would act on control characters in a plug-in's text; they show as '?'.
-std::string printable(const std::string& text) {
-    std::string out = text;
-    for (char& c : out) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) c = '?';
-    }
-    return out;
-}
-
-std::string padded(const std::string& text, std::size_t width) {
-    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
-}
-
 std::string joined(const std::vector<std::string>& parts) {
     std::string out;
     for (const std::string& p : parts) out += (out.empty() ? "" : " ") + p;
@@ -60,9 +50,7 @@ std::string rawValue(float value) {
     return text;
 }
 
-}  // namespace
-
-void listText(std::ostream& out, const vsthost::PluginInstance& plugin, const std::string& path) {
+void vstText(std::ostream& out, const vsthost::PluginInstance& plugin, const std::string& path) {
     const std::vector<ParameterRow> rows = parameterRows(plugin);
     const int32_t current = plugin.program();
     const std::vector<std::string> programs = plugin.programNames();
@@ -109,7 +97,7 @@ void listText(std::ostream& out, const vsthost::PluginInstance& plugin, const st
     }
 }
 
-void listJson(std::ostream& out, const vsthost::PluginInstance& plugin, const std::string& path) {
+void vstJson(std::ostream& out, const vsthost::PluginInstance& plugin, const std::string& path) {
     using nlohmann::json;
     const int32_t current = plugin.program();
     json parameters = json::array();
@@ -148,6 +136,24 @@ void listJson(std::ostream& out, const vsthost::PluginInstance& plugin, const st
     };
     // A plug-in's text need not be UTF-8; bytes that are not become U+FFFD rather than an error.
     out << listing.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+}
+
+}  // namespace
+
+void listText(std::ostream& out, const fxhost::Effect& plugin, const std::string& path) {
+    if (const vsthost::PluginInstance* vst = plugin.vstInstance()) {
+        vstText(out, *vst, path);
+    } else {
+        lv2Text(out, plugin);
+    }
+}
+
+void listJson(std::ostream& out, const fxhost::Effect& plugin, const std::string& path) {
+    if (const vsthost::PluginInstance* vst = plugin.vstInstance()) {
+        vstJson(out, *vst, path);
+    } else {
+        lv2Json(out, plugin);
+    }
 }
 
 }  // namespace tavrenix_render

@@ -5,14 +5,16 @@
 #include <iosfwd>
 #include <string>
 
-#include "host/vst_host.h"
+#include "host/effect.h"
 
 namespace tavrenix_render {
 
-// The record's facts, every parameter (index, name, raw value, display, label) and every program
-// name. Texts are given as the plug-in gives them, spaces and all. Reading the program names
-// selects each program in turn; the current one is selected again afterwards.
-void listText(std::ostream& out, const vsthost::PluginInstance& plugin, const std::string& path);
-void listJson(std::ostream& out, const vsthost::PluginInstance& plugin, const std::string& path);
+// VST: the record's facts, every parameter (index, name, raw value, display, label) and every
+// program name. Texts are given as the plug-in gives them, spaces and all. Reading the program
+// names selects each program in turn; the current one is selected again afterwards.
+// LV2: the URI, name, class and features, every audio port and every control with its range,
+// default, unit and scale points, and the value it holds now.
+void listText(std::ostream& out, const fxhost::Effect& plugin, const std::string& path);
+void listJson(std::ostream& out, const fxhost::Effect& plugin, const std::string& path);
 
 }  // namespace tavrenix_render

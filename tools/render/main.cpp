@@ -1,5 +1,5 @@
-// tavrenix-render: plays a sound file through a VST effect and writes what comes out, as a
-// sequencer would with the effect on a track, without a sequencer.
+// tavrenix-render: plays a sound file through a VST effect or an LV2 plug-in and writes what
+// comes out, as a sequencer would with the effect on a track, without a sequencer.
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -60,6 +60,19 @@ std::string decibels(float peak) {
     return text;
 }
 
+// "; control outputs: level=0.5, latency=64 samples" for a plug-in that has any, else nothing.
+std::string controlOutputsText(const fxhost::Description& d, const std::vector<float>& values) {
+    std::string text;
+    for (std::size_t i = 0; i < d.controlOutputs.size() && i < values.size(); ++i) {
+        const fxhost::Control& c = d.controlOutputs[i];
+        char value[32];
+        std::snprintf(value, sizeof value, "%g", static_cast<double>(values[i]));
+        text += (text.empty() ? "; control outputs: " : ", ") + c.symbol + "=" + value +
+                (c.latency ? " samples" : "");
+    }
+    return text;
+}
+
 // OUT may not be IN, may not be a folder, and is replaced only when asked.
 void checkOutput(const Options& o) {
     std::error_code error;
@@ -86,9 +99,7 @@ std::string pluginPath(const Options& o) {
 
 int list(const Options& o) {
     const std::string path = pluginPath(o);
-    auto plugin = tavrenix_render::loadPlugin(path);
-    plugin->setSampleRate(kListingRate);
-    plugin->setBlockSize(o.blockSize);
+    auto plugin = tavrenix_render::loadPlugin(path, {kListingRate, o.blockSize});
     tavrenix_render::applySettings(*plugin, o.program, o.parameters);
     if (o.json) {
         tavrenix_render::listJson(std::cout, *plugin, path);
@@ -99,11 +110,18 @@ int list(const Options& o) {
     return std::cout.good() ? 0 : kExitError;
 }
 
-AudioPath choosePath(const Options& o, bool pathGiven, const vsthost::PluginInstance& plugin,
+AudioPath choosePath(const Options& o, bool pathGiven, const fxhost::Effect& plugin,
                      const std::string& pluginFile) {
-    const bool canReplace = plugin.canReplace() && plugin.hasProcessReplacing();
+    if (plugin.offers(AudioPath::Run)) {
+        if (pathGiven) {
+            throw ToolError("--path is for VST plug-ins; " + pluginFile +
+                            " is an LV2 plug-in, which has one audio call");
+        }
+        return AudioPath::Run;
+    }
+    const bool canReplace = plugin.offers(AudioPath::Replacing);
     if (o.path == "accumulating") {
-        if (!plugin.hasProcess()) {
+        if (!plugin.offers(AudioPath::Accumulating)) {
             throw ToolError("plug-in " + pluginFile + " has no accumulating path; use --path replacing");
         }
         return AudioPath::Accumulating;
@@ -135,9 +153,7 @@ int renderFile(const Options& o, bool pathGiven) {
     }
 
     const std::string pluginFile = pluginPath(o);
-    auto plugin = tavrenix_render::loadPlugin(pluginFile);
-    plugin->setSampleRate(static_cast<float>(reader.sampleRate()));
-    plugin->setBlockSize(o.blockSize);
+    auto plugin = tavrenix_render::loadPlugin(pluginFile, {static_cast<double>(reader.sampleRate()), o.blockSize});
     tavrenix_render::applySettings(*plugin, o.program, o.parameters);
 
     tavrenix_render::RenderSettings settings;
@@ -165,6 +181,7 @@ int renderFile(const Options& o, bool pathGiven) {
         if (summary.nonFinite > 0) {
             std::cout << "; " << summary.nonFinite << " samples are not finite (NaN or infinite)";
         }
+        std::cout << controlOutputsText(plugin->description(), summary.controlOutputs);
         std::cout << "\n";
     }
     return 0;
@@ -174,8 +191,9 @@ int renderFile(const Options& o, bool pathGiven) {
 
 int main(int argc, char** argv) {
     Options o;
-    CLI::App app{"Renders a sound file through a VST 1.x/2.x effect: reads IN at its own rate, feeds "
-                 "the plug-in's inputs and writes all of its outputs to OUT at the same rate.",
+    CLI::App app{"Renders a sound file through a VST 1.x/2.x effect or an LV2 plug-in: reads IN at "
+                 "its own rate, feeds the plug-in's inputs and writes all of its outputs to OUT at "
+                 "the same rate.",
                  kTool};
     app.add_option("IN", o.input, "input sound file: anything libsndfile reads (WAV, FLAC, AIFF, Ogg...)")
         ->type_name("FILE");
@@ -183,17 +201,19 @@ int main(int argc, char** argv) {
                    "output sound file; its format follows the extension (.wav: 32-bit float WAV)")
         ->type_name("FILE");
     app.add_option("--plugin", o.plugin,
-                   "the plug-in library (default: the tavrenix.so beside this tool)")
-        ->type_name("PATH");
-    app.add_option("--program", o.program, "select program N (from 0) before the parameters")
+                   "a VST library, an LV2 plug-in's URI or an LV2 bundle's folder (default: the "
+                   "tavrenix.so beside this tool)")
+        ->type_name("PATH|URI");
+    app.add_option("--program", o.program, "select program N (from 0) before the parameters (VST)")
         ->type_name("N");
     app.add_option("--param", o.parameters,
-                   "set NAME=VALUE or INDEX=VALUE (normalised 0 to 1); repeatable, applied in order")
+                   "set NAME=VALUE or INDEX=VALUE (VST: normalised 0 to 1; LV2: in the port's units, "
+                   "or a scale point's label; NAME may be its symbol); repeatable, applied in order")
         ->type_name("NAME=VALUE")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     CLI::Option* pathOption =
-        app.add_option("--path", o.path, "audio call: replacing (default) or accumulating")
+        app.add_option("--path", o.path, "VST audio call: replacing (default) or accumulating")
             ->check(CLI::IsMember({"replacing", "accumulating"}));
     app.add_option("--block-size", o.blockSize, "frames per audio call (default 512)")
         ->type_name("N")

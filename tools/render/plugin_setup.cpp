@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// More channels than any file format or host bus would carry: a record claiming them is damaged.
+// More channels than any file format carries.
 constexpr int32_t kMaxChannels = 256;
 
 std::string folded(const std::string& text) {
@@ -34,13 +35,66 @@ bool allDigits(const std::string& text) {
     return true;
 }
 
-std::string parameterList(const vsthost::PluginInstance& plugin) {
+bool isVst(const fxhost::Effect& plugin) {
+    return plugin.description().format == fxhost::Format::Vst;
+}
+
+// What a user may type for each control: its index, then its symbol (LV2) and name.
+std::string parameterList(const fxhost::Effect& plugin) {
     std::string names;
-    for (int32_t i = 0; i < plugin.numParams(); ++i) {
+    for (const fxhost::Control& c : plugin.description().controls) {
         if (!names.empty()) names += ", ";
-        names += std::to_string(i) + " " + trimmed(plugin.parameterName(i));
+        names += std::to_string(c.index) + " ";
+        names += c.symbol.empty() ? trimmed(c.name) : c.symbol + " (" + trimmed(c.name) + ")";
     }
     return names.empty() ? "none" : names;
+}
+
+std::string number(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
+int32_t resolveKey(const fxhost::Effect& plugin, const std::string& key) {
+    const auto& controls = plugin.description().controls;
+    const char* noun = isVst(plugin) ? " parameters" : " controls";
+    if (allDigits(key)) {
+        errno = 0;
+        const unsigned long long asked = std::strtoull(key.c_str(), nullptr, 10);
+        if (errno != 0 || asked >= controls.size()) {
+            throw ToolError("parameter index " + key + " is out of range: the plug-in has " +
+                            std::to_string(controls.size()) + noun + " (" + parameterList(plugin) +
+                            ")");
+        }
+        return static_cast<int32_t>(asked);
+    }
+    const std::string wanted = folded(key);
+    // A symbol is unique within a plug-in, so it settles the question before any name.
+    for (const fxhost::Control& c : controls) {
+        if (!c.symbol.empty() && folded(c.symbol) == wanted) return c.index;
+    }
+    int32_t index = -1;
+    for (const fxhost::Control& c : controls) {
+        if (folded(c.name) != wanted) continue;
+        if (index >= 0) {
+            throw ToolError("parameter name '" + key + "' is ambiguous: parameters " +
+                            std::to_string(index) + " and " + std::to_string(c.index) +
+                            " both have it; give the index");
+        }
+        index = c.index;
+    }
+    if (index < 0) {
+        throw ToolError("unknown parameter '" + key +
+                        "'; the plug-in has: " + parameterList(plugin));
+    }
+    return index;
+}
+
+std::string rangeText(const fxhost::Control& c) {
+    std::string text = (c.minimum ? number(*c.minimum) : "-inf") + " to " +
+                       (c.maximum ? number(*c.maximum) : "inf");
+    return c.unit.empty() ? text : text + " " + c.unit;
 }
 
 }  // namespace
@@ -64,94 +118,76 @@ std::string defaultPluginPath() {
     return {};
 }
 
-std::unique_ptr<vsthost::PluginInstance> loadPlugin(const std::string& path) {
-    std::error_code fsError;
-    if (!fs::exists(path, fsError)) throw ToolError("plug-in " + path + " does not exist");
-    if (fs::is_directory(path, fsError)) throw ToolError("plug-in " + path + " is a folder");
+std::unique_ptr<fxhost::Effect> loadPlugin(const std::string& choice,
+                                           const fxhost::OpenSettings& settings) {
     std::string error;
-    // The render runs with the modes the tool started with, whatever the plug-in's loading does.
-    const vsthost::FloatingPointModesKept modes;
-    // A bare file name would make the loader search the library path instead of this folder.
-    const std::string where = path.find('/') == std::string::npos ? "./" + path : path;
-    auto library = vsthost::PluginLibrary::open(where, error);
-    if (!library) throw ToolError(error);
-    auto plugin = vsthost::PluginInstance::create(library, error);
+    auto plugin = fxhost::openEffect(choice, settings, error);
     if (!plugin) throw ToolError(error);
-    if (plugin->numInputs() < 0 || plugin->numInputs() > kMaxChannels ||
-        plugin->numOutputs() < 1 || plugin->numOutputs() > kMaxChannels) {
-        throw ToolError("plug-in " + path + " declares " + std::to_string(plugin->numInputs()) +
+    if (plugin->numInputs() > kMaxChannels || plugin->numOutputs() < 1 ||
+        plugin->numOutputs() > kMaxChannels) {
+        throw ToolError("plug-in " + choice + " has " + std::to_string(plugin->numInputs()) +
                         " inputs and " + std::to_string(plugin->numOutputs()) +
                         " outputs; the renderer needs 0 to 256 inputs and 1 to 256 outputs");
     }
-    if (plugin->numParams() < 0 || plugin->numPrograms() < 0) {
-        throw ToolError("plug-in " + path + " declares a negative number of parameters or programs");
-    }
-    plugin->open();
     return plugin;
 }
 
-ParameterSetting resolveParameter(const vsthost::PluginInstance& plugin, const std::string& text) {
+ParameterSetting resolveParameter(const fxhost::Effect& plugin, const std::string& text) {
     const auto equals = text.find('=');
     if (equals == std::string::npos) {
         throw ToolError("--param takes NAME=VALUE or INDEX=VALUE, not '" + text + "'");
     }
     const std::string key = trimmed(text.substr(0, equals));
     const std::string valueText = trimmed(text.substr(equals + 1));
+    const int32_t index = resolveKey(plugin, key);
+    const fxhost::Control& control = plugin.description().controls[static_cast<std::size_t>(index)];
 
-    int32_t index = -1;
-    if (allDigits(key)) {
-        errno = 0;
-        const unsigned long long asked = std::strtoull(key.c_str(), nullptr, 10);
-        if (errno != 0 || asked >= static_cast<unsigned long long>(plugin.numParams())) {
-            throw ToolError("parameter index " + key + " is out of range: the plug-in has " +
-                            std::to_string(plugin.numParams()) + " parameters (" +
-                            parameterList(plugin) + ")");
-        }
-        index = static_cast<int32_t>(asked);
-    } else {
-        const std::string wanted = folded(key);
-        for (int32_t i = 0; i < plugin.numParams(); ++i) {
-            if (folded(plugin.parameterName(i)) != wanted) continue;
-            if (index >= 0) {
-                throw ToolError("parameter name '" + key + "' is ambiguous: parameters " +
-                                std::to_string(index) + " and " + std::to_string(i) +
-                                " both have it; give the index");
-            }
-            index = i;
-        }
-        if (index < 0) {
-            throw ToolError("unknown parameter '" + key + "'; the plug-in has: " +
-                            parameterList(plugin));
-        }
+    for (const fxhost::ScalePoint& point : control.scalePoints) {
+        if (folded(point.label) == folded(valueText)) return {index, point.value};
     }
-
     char* end = nullptr;
     errno = 0;
     const double value = std::strtod(valueText.c_str(), &end);
     if (valueText.empty() || end == nullptr || *end != '\0' || !std::isfinite(value)) {
-        throw ToolError("value '" + valueText + "' for parameter '" + key + "' is not a number");
+        std::string labels;
+        for (const fxhost::ScalePoint& p : control.scalePoints) {
+            labels += (labels.empty() ? "" : ", ") + p.label;
+        }
+        throw ToolError("value '" + valueText + "' for parameter '" + key + "' is not a number" +
+                        (labels.empty() ? std::string() : " nor one of its labels: " + labels));
     }
-    if (value < 0.0 || value > 1.0) {
+    if (plugin.description().normalised) {
+        if (value < 0.0 || value > 1.0) {
+            throw ToolError("value " + valueText + " for parameter '" + key +
+                            "' is outside 0 to 1 (parameters are normalised)");
+        }
+    } else if ((control.minimum && value < static_cast<double>(*control.minimum)) ||
+               (control.maximum && value > static_cast<double>(*control.maximum))) {
         throw ToolError("value " + valueText + " for parameter '" + key +
-                        "' is outside 0 to 1 (parameters are normalised)");
+                        "' is outside its range, " + rangeText(control));
     }
     return {index, static_cast<float>(value)};
 }
 
-void applySettings(const vsthost::PluginInstance& plugin, std::optional<int32_t> program,
+void applySettings(fxhost::Effect& plugin, std::optional<int32_t> program,
                    const std::vector<std::string>& parameters) {
-    if (program && (*program < 0 || *program >= plugin.numPrograms())) {
-        const int32_t count = plugin.numPrograms();
+    const fxhost::Description& d = plugin.description();
+    if (program && !isVst(plugin)) {
+        throw ToolError("--program is for VST plug-ins; " + d.id +
+                        " is an LV2 plug-in without programs (set its controls with --param)");
+    }
+    if (program && (*program < 0 || *program >= d.programs)) {
         throw ToolError("program " + std::to_string(*program) + " is out of range: " +
-                        (count == 0 ? std::string("the plug-in has no programs")
-                                    : "the plug-in has programs 0 to " + std::to_string(count - 1)));
+                        (d.programs == 0
+                             ? std::string("the plug-in has no programs")
+                             : "the plug-in has programs 0 to " + std::to_string(d.programs - 1)));
     }
     std::vector<ParameterSetting> settings;
     settings.reserve(parameters.size());
     for (const std::string& text : parameters) settings.push_back(resolveParameter(plugin, text));
 
-    if (program) plugin.setProgram(*program);
-    for (const ParameterSetting& s : settings) plugin.setParameter(s.index, s.value);
+    if (program) plugin.selectProgram(*program);
+    for (const ParameterSetting& s : settings) plugin.setControl(s.index, s.value);
 }
 
 }  // namespace tavrenix_render

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/vst_host.h"
+#include "host/effect.h"
 
 namespace tavrenix_render {
 
@@ -15,11 +15,11 @@ namespace tavrenix_render {
 // puts both in one), else in ../lib/vst beside it (an installed tool); empty if neither is there.
 std::string defaultPluginPath();
 
-// Loads the library and creates one instance, opened (effOpen), keeping the tool's own
-// floating-point modes across all three (see vsthost::FloatingPointModesKept). Throws ToolError with the
-// reason: not loadable, no entry point, null or malformed record, or channel counts no host
-// could serve.
-std::unique_ptr<vsthost::PluginInstance> loadPlugin(const std::string& path);
+// Opens what --plugin names (a VST library, an LV2 URI or bundle folder; see fxhost::openEffect)
+// for the given rate and block size, keeping the tool's own floating-point modes. Throws
+// ToolError with the reason, or if its channel counts are more than the renderer serves.
+std::unique_ptr<fxhost::Effect> loadPlugin(const std::string& choice,
+                                           const fxhost::OpenSettings& settings);
 
 // One --param: NAME=VALUE or INDEX=VALUE.
 struct ParameterSetting {
@@ -27,15 +27,18 @@ struct ParameterSetting {
     float value;
 };
 
-// Resolves a --param text against the plug-in's parameters. A NAME is compared with the
-// plug-in's names without surrounding spaces and without regard to case; all digits is an index.
-// VALUE is a normalised number from 0 to 1. Throws ToolError naming what is wrong.
-ParameterSetting resolveParameter(const vsthost::PluginInstance& plugin, const std::string& text);
+// Resolves a --param text against the plug-in's controls. A key of digits is an index among
+// them; otherwise it is compared with each control's symbol and then its name, without
+// surrounding spaces and without regard to case. A VST value is a normalised number from 0 to
+// 1; an LV2 value is in the port's own units within its range, or one of its scale-point
+// labels. Throws ToolError naming what is wrong.
+ParameterSetting resolveParameter(const fxhost::Effect& plugin, const std::string& text);
 
 // Checks every setting before anything is sent, then selects the program (if any) and sends the
 // parameters in the order given, so that a later one wins over an earlier one and over the
-// program. Throws ToolError for a program out of range or a bad --param.
-void applySettings(const vsthost::PluginInstance& plugin, std::optional<int32_t> program,
+// program. Throws ToolError for a program out of range (or any with an LV2 plug-in) or a bad
+// --param.
+void applySettings(fxhost::Effect& plugin, std::optional<int32_t> program,
                    const std::vector<std::string>& parameters);
 
 // name without the spaces around it.

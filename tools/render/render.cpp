@@ -71,7 +71,7 @@ std::vector<std::vector<int>> inputSources(int fileChannels, int32_t pluginInput
     return sources;
 }
 
-RenderSummary render(const vsthost::PluginInstance& plugin, tavrenix_tools::SoundReader& reader,
+RenderSummary render(fxhost::Effect& plugin, tavrenix_tools::SoundReader& reader,
                      tavrenix_tools::SoundWriter& writer, const RenderSettings& settings) {
     const int fileChannels = reader.channels();
     const int32_t inputs = plugin.numInputs();
@@ -101,11 +101,11 @@ RenderSummary render(const vsthost::PluginInstance& plugin, tavrenix_tools::Soun
     ProgressBar progress(settings.progress, total, rate);
     const auto started = Clock::now();
 
-    plugin.resume();
+    plugin.activate();
     bool inputDone = false;
     while (true) {
         if (stopRequested.load()) {
-            plugin.suspend();
+            plugin.deactivate();
             throw Interrupted{};
         }
         std::size_t frames = 0;
@@ -132,12 +132,8 @@ RenderSummary render(const vsthost::PluginInstance& plugin, tavrenix_tools::Soun
             }
         }
         const auto n = static_cast<int32_t>(frames);
-        if (settings.path == AudioPath::Accumulating) {
-            for (auto& channel : out) std::fill(channel.begin(), channel.end(), 0.0f);
-            plugin.process(inputArray, outPointers.data(), n);
-        } else {
-            plugin.processReplacing(inputArray, outPointers.data(), n);
-        }
+        for (auto& channel : out) std::fill(channel.begin(), channel.end(), 0.0f);
+        plugin.run(settings.path, inputArray, outPointers.data(), n);
 
         for (std::size_t c = 0; c < out.size(); ++c) {
             float& peak = summary.peaks[c];
@@ -153,7 +149,10 @@ RenderSummary render(const vsthost::PluginInstance& plugin, tavrenix_tools::Soun
         summary.frames += n;
         progress.update(summary.frames);
     }
-    plugin.suspend();
+    plugin.deactivate();
+    for (int32_t i = 0; i < static_cast<int32_t>(plugin.description().controlOutputs.size()); ++i) {
+        summary.controlOutputs.push_back(plugin.controlOutput(i));
+    }
     summary.wallSeconds = std::chrono::duration<double>(Clock::now() - started).count();
     return summary;
 }

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "host/vst_host.h"
+#include "host/effect.h"
 #include "tools/common/sound_file.h"
 
 namespace tavrenix_render {
 
-enum class AudioPath { Replacing, Accumulating };
+using fxhost::AudioPath;
 
 struct RenderSettings {
     AudioPath path = AudioPath::Replacing;
@@ -29,6 +29,7 @@ struct RenderSummary {
     std::vector<float> peaks;  // per output channel, absolute
     int64_t nonFinite = 0;     // output samples that are NaN or infinite, all channels
     double wallSeconds = 0.0;
+    std::vector<float> controlOutputs;  // each control output as the last block left it
 };
 
 // Which file channels feed each plug-in input, each with the same weight. With a channel chosen,
@@ -43,10 +44,11 @@ extern std::atomic<bool> stopRequested;
 struct Interrupted {};
 
 // Renders reader through plugin into writer. The plug-in must be set up already, as a host does
-// it: opened, given the file's sample rate and the block size, then the program and parameters.
-// This switches it on, runs every block of the input and then of the tail (a shorter last block
-// included), and switches it off. The accumulating path starts every block from zeroed outputs.
-RenderSummary render(const vsthost::PluginInstance& plugin, tavrenix_tools::SoundReader& reader,
+// it: opened for the file's sample rate and the block size, then given the program and
+// parameters. This switches it on, runs every block of the input and then of the tail (a shorter
+// last block included) through the path the settings name, and switches it off. Every block
+// starts from zeroed outputs, which is what the accumulating path adds to.
+RenderSummary render(fxhost::Effect& plugin, tavrenix_tools::SoundReader& reader,
                      tavrenix_tools::SoundWriter& writer, const RenderSettings& settings);
 
 }  // namespace tavrenix_render

@@ -1,0 +1,73 @@
+#include "host/effect.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "host/vst_effect.h"
+
+#if TAVRENIX_HOST_LV2
+#include "host/lv2_effect.h"
+#endif
+
+namespace fxhost {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A URI begins with a scheme: a letter, then letters, digits, '+', '-' or '.', then ':'. A
+// path seldom does, and one that exists was taken for a path before this is asked.
+bool looksLikeUri(const std::string& text) {
+    const auto colon = text.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) return false;
+    for (std::size_t i = 0; i < colon; ++i) {
+        const char c = text[i];
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool other = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+        if (!letter && !(i > 0 && other)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Effect::offers(AudioPath path) const {
+    const auto& paths = description_.paths;
+    return std::find(paths.begin(), paths.end(), path) != paths.end();
+}
+
+bool hasLv2() { return TAVRENIX_HOST_LV2 != 0; }
+
+const char* pathName(AudioPath path) {
+    switch (path) {
+        case AudioPath::Replacing:
+            return "replacing";
+        case AudioPath::Accumulating:
+            return "accumulating";
+        case AudioPath::Run:
+            return "run";
+    }
+    return "?";
+}
+
+std::unique_ptr<Effect> openEffect(const std::string& choice, const OpenSettings& settings,
+                                   std::string& error) {
+    std::error_code fsError;
+    const bool exists = fs::exists(choice, fsError);
+    const bool folder = exists && fs::is_directory(choice, fsError);
+    if (exists && !folder) return openVst(choice, settings, error);
+#if TAVRENIX_HOST_LV2
+    if (folder) return openLv2Bundle(choice, settings, error);
+    if (looksLikeUri(choice)) return openLv2Uri(choice, settings, error);
+#else
+    if (folder || looksLikeUri(choice)) {
+        error = "plug-in " + choice + ": this build cannot load LV2 plug-ins (built without lilv)";
+        return nullptr;
+    }
+#endif
+    error = "plug-in " + choice + " does not exist";
+    return nullptr;
+}
+
+}  // namespace fxhost

@@ -1,0 +1,127 @@
+// One plug-in instance as a tool sees it, whatever its format: what it is (ports, controls,
+// features), its controls, switching it on and off and running it block by block. The VST side
+// (vst_effect.cpp) wraps the project's VST host; the LV2 side (lv2_*.cpp) goes through lilv. A
+// tool that keeps to this face needs no switch on the format in its audio loop.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vsthost {
+class PluginInstance;
+}
+
+namespace fxhost {
+
+enum class Format { Vst, Lv2 };
+
+// The host calls an instance offers for its audio: a VST effect has a replacing and an
+// accumulating one, an LV2 plug-in its one run.
+enum class AudioPath { Replacing, Accumulating, Run };
+
+struct ScalePoint {
+    float value;
+    std::string label;
+};
+
+// A value the host sets (a VST parameter, an LV2 control input) or reads back (an LV2 control
+// output). VST parameters run from 0 to 1 and have no symbol.
+struct Control {
+    int32_t index = 0;  // among the controls of its direction: what a user gives as INDEX
+    uint32_t port = 0;  // the LV2 port's index; for VST, the parameter's
+    std::string symbol;
+    std::string name;
+    std::optional<float> minimum, maximum, defaultValue;
+    std::string unit;                     // the unit's symbol ("dB", "ms"); the VST label
+    std::string unitUri;                  // LV2 only, empty without a unit
+    std::vector<ScalePoint> scalePoints;  // in the order of their values
+    std::vector<std::string> properties;  // "enumeration", "integer", "toggled", ...
+    bool latency = false;                 // the output that reports the plug-in's latency
+};
+
+// An audio port, or an LV2 port of another kind (its kind says which).
+struct Port {
+    uint32_t port = 0;
+    std::string symbol;
+    std::string name;
+    std::string kind;  // "audio", "atom", "cv (not connected)"
+    bool output = false;
+};
+
+struct Description {
+    Format format = Format::Vst;
+    std::string id;  // the VST library's path, or the LV2 plug-in's URI
+    std::string name;
+    std::string pluginClass;  // LV2: the class's label and URI
+    std::string classUri;
+    std::string bundle;  // LV2: the bundle's folder
+    std::vector<Port> audioInputs, audioOutputs, otherPorts;
+    std::vector<Control> controls;        // inputs, by index
+    std::vector<Control> controlOutputs;  // by index
+    std::vector<std::string> requiredFeatures, optionalFeatures;
+    std::vector<AudioPath> paths;  // the audio calls it offers, the usual one first
+    int32_t programs = 0;
+    bool normalised = false;  // every control takes 0 to 1 (VST)
+    double sampleRate = 0.0;  // what the instance was made for
+};
+
+// What an instance is made for: LV2 plug-ins learn both when they are made.
+struct OpenSettings {
+    double sampleRate = 44100.0;
+    int32_t maxBlock = 512;
+};
+
+class Effect {
+public:
+    virtual ~Effect() = default;
+    Effect(const Effect&) = delete;
+    Effect& operator=(const Effect&) = delete;
+
+    const Description& description() const { return description_; }
+    int32_t numInputs() const { return static_cast<int32_t>(description_.audioInputs.size()); }
+    int32_t numOutputs() const { return static_cast<int32_t>(description_.audioOutputs.size()); }
+    bool offers(AudioPath path) const;
+
+    // Control inputs by index (Description::controls); a VST effect's parameters.
+    virtual void setControl(int32_t index, float value) = 0;
+    virtual float control(int32_t index) const = 0;
+    // Control outputs by index, as the last block left them.
+    virtual float controlOutput(int32_t index) const = 0;
+    // VST programs; a format without them ignores this (Description::programs is 0).
+    virtual void selectProgram(int32_t program) = 0;
+
+    virtual void activate() = 0;
+    virtual void deactivate() = 0;
+    // One block: inputs holds numInputs() channels and outputs numOutputs(), each at least frames
+    // long and apart from each other. The path must be one the instance offers; an accumulating
+    // call adds to what outputs hold.
+    virtual void run(AudioPath path, float* const* inputs, float* const* outputs,
+                     int32_t frames) = 0;
+
+    // The VST instance beneath, for what only VST has (program names, displays, flags); null for
+    // other formats.
+    virtual const vsthost::PluginInstance* vstInstance() const { return nullptr; }
+
+protected:
+    Effect() = default;
+    Description description_;
+};
+
+// Opens what choice names: a VST library's path, an LV2 bundle's folder (the one plug-in in it)
+// or an LV2 plug-in's URI, found along LV2_PATH or the standard folders. The instance is made
+// for settings (a VST effect is opened and told the rate and block size), and the thread's
+// floating-point modes are kept across loading and making it. On failure returns null with one
+// line in error.
+std::unique_ptr<Effect> openEffect(const std::string& choice, const OpenSettings& settings,
+                                   std::string& error);
+
+// Whether this build can open LV2 plug-ins.
+bool hasLv2();
+
+// The path's name as a user gives it: "replacing", "accumulating", "run".
+const char* pathName(AudioPath path);
+
+}  // namespace fxhost

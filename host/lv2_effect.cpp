@@ -1,0 +1,161 @@
+#include "host/lv2_effect.h"
+
+#include <lv2/atom/atom.h>
+
+#include <cstring>
+#include <utility>
+
+#include "host/lv2_features.h"
+#include "host/lv2_ports.h"
+#include "host/lv2_world.h"
+#include "host/vst_host.h"
+
+namespace fxhost {
+
+namespace {
+
+// An atom port's buffer: 8-byte aligned, as atoms are.
+using AtomBuffer = std::vector<uint64_t>;
+
+class Lv2Effect final : public Effect {
+public:
+    Lv2Effect(std::unique_ptr<Lv2World> world, Lv2Layout layout, const OpenSettings& settings)
+        : world_(std::move(world)),
+          features_(settings.sampleRate, settings.maxBlock),
+          ports_(std::move(layout.ports)),
+          controls_(std::move(layout.initial)) {
+        description_ = std::move(layout.description);
+        controlOutputs_.assign(description_.controlOutputs.size(), 0.0f);
+        sequenceType_ = features_.urids().map(LV2_ATOM__Sequence);
+        chunkType_ = features_.urids().map(LV2_ATOM__Chunk);
+        for (const PortPlan& p : ports_) {
+            if (p.role == PortRole::AtomIn || p.role == PortRole::AtomOut) {
+                atoms_.emplace_back(p.atomBytes / sizeof(uint64_t) + 1, 0);
+            }
+        }
+    }
+
+    ~Lv2Effect() override {
+        // Before the world: the instance's library is the world's to let go.
+        if (instance_ != nullptr) lilv_instance_free(instance_);
+    }
+
+    // Makes the instance and connects every port but the audio ones, which each block brings.
+    bool instantiate(const LilvPlugin* plugin, double sampleRate, std::string& error) {
+        instance_ = lilv_plugin_instantiate(plugin, sampleRate, features_.list());
+        if (instance_ == nullptr) {
+            error = "plug-in " + description_.id + " could not be made (its instantiate failed)";
+            return false;
+        }
+        std::size_t atom = 0;
+        for (const PortPlan& p : ports_) {
+            void* data = nullptr;
+            switch (p.role) {
+                case PortRole::ControlIn:
+                    data = &controls_[p.slot];
+                    break;
+                case PortRole::ControlOut:
+                    data = &controlOutputs_[p.slot];
+                    break;
+                case PortRole::AtomIn:
+                case PortRole::AtomOut:
+                    data = atoms_[atom++].data();
+                    break;
+                default:
+                    break;
+            }
+            lilv_instance_connect_port(instance_, p.port, data);
+        }
+        return true;
+    }
+
+    void setControl(int32_t index, float value) override {
+        controls_.at(static_cast<std::size_t>(index)) = value;
+    }
+    float control(int32_t index) const override {
+        return controls_.at(static_cast<std::size_t>(index));
+    }
+    float controlOutput(int32_t index) const override {
+        return controlOutputs_.at(static_cast<std::size_t>(index));
+    }
+    void selectProgram(int32_t) override {}
+    void activate() override { lilv_instance_activate(instance_); }
+    void deactivate() override { lilv_instance_deactivate(instance_); }
+
+    void run(AudioPath, float* const* inputs, float* const* outputs, int32_t frames) override {
+        std::size_t atom = 0;
+        for (const PortPlan& p : ports_) {
+            if (p.role == PortRole::AudioIn) {
+                lilv_instance_connect_port(instance_, p.port, inputs[p.slot]);
+            } else if (p.role == PortRole::AudioOut) {
+                lilv_instance_connect_port(instance_, p.port, outputs[p.slot]);
+            } else if (p.role == PortRole::AtomIn || p.role == PortRole::AtomOut) {
+                prepareAtom(p, atoms_[atom++]);
+            }
+        }
+        lilv_instance_run(instance_, static_cast<uint32_t>(frames));
+    }
+
+private:
+    // An input gets an empty sequence every block; an output is handed as free space, which the
+    // plug-in fills with its own sequence.
+    void prepareAtom(const PortPlan& p, AtomBuffer& buffer) const {
+        auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(buffer.data());
+        if (p.role == PortRole::AtomIn) {
+            sequence->atom.size = sizeof(LV2_Atom_Sequence_Body);
+            sequence->atom.type = sequenceType_;
+            sequence->body.unit = 0;
+            sequence->body.pad = 0;
+        } else {
+            sequence->atom.size = static_cast<uint32_t>(p.atomBytes - sizeof(LV2_Atom));
+            sequence->atom.type = chunkType_;
+        }
+    }
+
+    std::unique_ptr<Lv2World> world_;
+    Lv2Features features_;
+    std::vector<PortPlan> ports_;
+    std::vector<float> controls_;
+    std::vector<float> controlOutputs_;
+    std::vector<AtomBuffer> atoms_;
+    LV2_URID sequenceType_ = 0;
+    LV2_URID chunkType_ = 0;
+    LilvInstance* instance_ = nullptr;
+};
+
+template <typename Find>
+std::unique_ptr<Effect> openWith(Lv2World::Load load, const OpenSettings& settings,
+                                 std::string& error, Find find) {
+    // Loading and making the instance run the plug-in's initialisers, which may change the
+    // thread's modes and not change them back.
+    const vsthost::FloatingPointModesKept modes;
+    auto world = std::make_unique<Lv2World>(load);
+    const LilvPlugin* plugin = find(*world);
+    if (plugin == nullptr) return nullptr;
+    if (!lilv_plugin_verify(plugin)) {
+        error = "plug-in " + textOf(lilv_plugin_get_uri(plugin)) +
+                " is described incompletely (lilv cannot verify it)";
+        return nullptr;
+    }
+    Lv2Layout layout;
+    if (!describeLv2(*world, plugin, settings.sampleRate, layout, error)) return nullptr;
+    auto effect = std::make_unique<Lv2Effect>(std::move(world), std::move(layout), settings);
+    if (!effect->instantiate(plugin, settings.sampleRate, error)) return nullptr;
+    return effect;
+}
+
+}  // namespace
+
+std::unique_ptr<Effect> openLv2Uri(const std::string& uri, const OpenSettings& settings,
+                                   std::string& error) {
+    return openWith(Lv2World::Load::Installed, settings, error,
+                    [&](const Lv2World& world) { return world.byUri(uri, error); });
+}
+
+std::unique_ptr<Effect> openLv2Bundle(const std::string& folder, const OpenSettings& settings,
+                                      std::string& error) {
+    return openWith(Lv2World::Load::Nothing, settings, error,
+                    [&](Lv2World& world) { return world.inBundle(folder, error); });
+}
+
+}  // namespace fxhost

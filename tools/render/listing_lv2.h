@@ -1,0 +1,13 @@
+// --list for an LV2 plug-in: its metadata and the values its controls hold (listing.h).
+#pragma once
+
+#include <iosfwd>
+
+#include "host/effect.h"
+
+namespace tavrenix_render {
+
+void lv2Text(std::ostream& out, const fxhost::Effect& plugin);
+void lv2Json(std::ostream& out, const fxhost::Effect& plugin);
+
+}  // namespace tavrenix_render

@@ -1,0 +1,113 @@
+// --list for LV2 plug-ins: the metadata as the bundle gives it, and the controls' values after
+// --param, as text and as JSON.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/render/tests/lv2_harness.h"
+
+namespace render_test {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kLv2 = "http://lv2plug.in/ns/lv2core#";
+
+std::vector<std::string> fieldOf(const json& list, const char* field) {
+    std::vector<std::string> out;
+    for (const json& item : list) out.push_back(item[field].get<std::string>());
+    return out;
+}
+
+TEST(Lv2ListJson, GivesTheBundlesMetadataAndTheValuesSet) {
+    const Lv2Path path(kTestLv2Path);
+    ScratchFolder folder;
+    const RunResult run = runTool(
+        {"--list", "--json", "--plugin", kMixer, "--param", "mode=Delayed", "--param", "gain=0.5"},
+        folder);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const json listing = json::parse(run.out);
+    EXPECT_EQ(listing["format"], "lv2");
+    EXPECT_EQ(listing["uri"], kMixer);
+    EXPECT_EQ(listing["name"], "Render test mixer");
+    EXPECT_EQ(listing["classUri"], std::string(kLv2) + "MixerPlugin");
+    EXPECT_EQ(fs::path(listing["bundle"].get<std::string>()), fs::path(kTestBundle) / "");
+    EXPECT_EQ(
+        listing["requiredFeatures"],
+        json({"http://lv2plug.in/ns/ext/buf-size#boundedBlockLength",
+              "http://lv2plug.in/ns/ext/options#options", "http://lv2plug.in/ns/ext/urid#map"}));
+    EXPECT_EQ(listing["optionalFeatures"], json({std::string(kLv2) + "hardRTCapable"}));
+    EXPECT_EQ(fieldOf(listing["audioInputs"], "symbol"),
+              (std::vector<std::string>{"in_left", "in_right"}));
+    EXPECT_EQ(fieldOf(listing["audioOutputs"], "name"),
+              (std::vector<std::string>{"Out left", "Out right"}));
+    EXPECT_EQ(fieldOf(listing["otherPorts"], "symbol"),
+              (std::vector<std::string>{"events", "notify"}));
+
+    const json& controls = listing["controls"];
+    ASSERT_EQ(controls.size(), 2u);
+    const json& gain = controls[0];
+    EXPECT_EQ(gain["index"], 0);
+    EXPECT_EQ(gain["port"], 4);
+    EXPECT_EQ(gain["symbol"], "gain");
+    EXPECT_EQ(gain["name"], "Gain");
+    EXPECT_EQ(gain["value"], 0.5);
+    EXPECT_EQ(gain["default"], 1.0);
+    EXPECT_EQ(gain["minimum"], 0.0);
+    EXPECT_EQ(gain["maximum"], 4.0);
+    EXPECT_EQ(gain["unitUri"], "http://lv2plug.in/ns/extensions/units#coef");
+    EXPECT_EQ(gain["scalePoints"], json::array());
+    const json& mode = controls[1];
+    EXPECT_EQ(mode["value"], 2.0);
+    EXPECT_EQ(mode["properties"], json({"enumeration", "integer"}));
+    EXPECT_EQ(fieldOf(mode["scalePoints"], "label"),
+              (std::vector<std::string>{"Straight", "Swapped", "Delayed"}));
+    EXPECT_EQ(mode["scalePoints"][2]["value"], 2.0);
+
+    const json& outputs = listing["controlOutputs"];
+    EXPECT_EQ(fieldOf(outputs, "symbol"), (std::vector<std::string>{"peak", "latency"}));
+    EXPECT_EQ(outputs[0]["latency"], false);
+    EXPECT_EQ(outputs[1]["latency"], true);
+}
+
+TEST(Lv2ListText, ShowsTheControlsWithRangesUnitsAndScalePoints) {
+    const Lv2Path path(kTestLv2Path);
+    ScratchFolder folder;
+    const RunResult run = runTool({"--list", "--plugin", kMixer, "--param", "gain=3"}, folder);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const char* expected : {
+             "plug-in            urn:tavrenix:test:mixer (LV2)\n",
+             "name               Render test mixer\n",
+             "audio inputs       2\n",
+             "control outputs    2\n",
+             "http://lv2plug.in/ns/ext/urid#map",
+             "     0  in   in_left           |In left|\n",
+             "     9  out  notify            |Notify|  atom\n",
+             "  0     4  gain    |Gain|  3           1           0           4           |coef|\n",
+             "           scale points: 0 Straight | 1 Swapped | 2 Delayed\n",
+             "|Latency|",
+             "(the latency, in samples)",
+         }) {
+        EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;
+    }
+}
+
+TEST(Lv2ListText, ShowsTavrenixsControlsUnderTheirSymbols) {
+    if (!haveTavrenixLv2()) GTEST_SKIP() << "the build has no LV2 edition";
+    ScratchFolder folder;
+    const Lv2Path path(tavrenixOnlyPath(folder));
+    const RunResult run = runTool({"--list", "--json", "--plugin", kTavrenixUri}, folder);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const json listing = json::parse(run.out);
+    EXPECT_EQ(fieldOf(listing["controls"], "symbol"),
+              (std::vector<std::string>{"delay", "effect", "feedback", "sweep_time", "range",
+                                        "sweep", "pan"}));
+    EXPECT_EQ(fieldOf(listing["controls"][5]["scalePoints"], "label"),
+              (std::vector<std::string>{"OFF", "Triangle", "Sin"}));
+    EXPECT_EQ(listing["audioInputs"].size(), 1u);
+    EXPECT_EQ(listing["audioOutputs"].size(), 2u);
+}
+
+}  // namespace
+}  // namespace render_test
