@@ -4,13 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <utility>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/floor_kernels.h"
-#include "bench/session.h"
+#include "bench/vst_session.h"
 #include "params/parameters.h"
 
 namespace {
@@ -49,7 +49,7 @@ void countSamples(benchmark::State& state, int64_t block) {
         static_cast<double>(samples), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-std::unique_ptr<bench::Session> startSession(
+std::unique_ptr<bench::VstSession> startSession(
     benchmark::State& state, const std::vector<std::pair<ParameterIndex, float>>& values) {
     std::string error;
     auto library = plugin(error);
@@ -58,8 +58,8 @@ std::unique_ptr<bench::Session> startSession(
         return nullptr;
     }
     std::vector<std::pair<int32_t, float>> parameters(values.begin(), values.end());
-    auto session = bench::Session::start(library, parameters, kRate,
-                                         static_cast<int32_t>(state.range(0)), error);
+    auto session = bench::VstSession::start(library, parameters, kRate,
+                                            static_cast<int32_t>(state.range(0)), error);
     if (!session) state.SkipWithError(error.c_str());
     return session;
 }

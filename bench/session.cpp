@@ -17,9 +17,7 @@ constexpr float kNoiseAmplitude = 0.5f;
 // the cache, so that reading the input costs every plug-in the same.
 constexpr int64_t kNoiseFrames = 65536;
 
-// The rate and block size of the instance being set up. Sessions are started on one thread.
-float gHostRate = 44100.0f;
-int32_t gHostBlock = 512;
+int64_t wholeBlocks(int64_t frames, int32_t block) { return (frames + block - 1) / block * block; }
 
 }  // namespace
 
@@ -36,43 +34,14 @@ bool floatEnvironmentIsDefault() {
 
 void resetFloatEnvironment() { std::fesetenv(FE_DFL_ENV); }
 
-const char* pathName(AudioPath path) {
-    return path == AudioPath::Replacing ? "replacing" : "accumulating";
-}
-
-intptr_t sessionHostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
-                             void* ptr, float opt) {
-    switch (opcode) {
-        case audioMasterGetSampleRate:
-            return static_cast<intptr_t>(gHostRate);
-        case audioMasterGetBlockSize:
-            return gHostBlock;
-        default:
-            return vsthost::defaultHostCallback(effect, opcode, index, value, ptr, opt);
-    }
-}
-
-std::unique_ptr<Session> Session::start(const std::shared_ptr<vsthost::PluginLibrary>& library,
-                                        const std::vector<std::pair<int32_t, float>>& parameters,
-                                        float rate, int32_t block, std::string& error) {
-    gHostRate = rate;
-    gHostBlock = block;
-    resetFloatEnvironment();
-    auto instance = vsthost::PluginInstance::create(library, error, sessionHostCallback);
-    if (!instance) {
-        resetFloatEnvironment();
-        return nullptr;
-    }
-    instance->open();
-    instance->setSampleRate(rate);
-    instance->setBlockSize(block);
-    for (const auto& [index, value] : parameters) {
-        instance->setParameter(index, value);
-    }
-    instance->resume();
-    std::unique_ptr<Session> session(new Session(std::move(instance), block));
-    session->settleEnvironment();
-    return session;
+Session::Session(int32_t inputs, int32_t outputs, int32_t block) : block_(block) {
+    const auto ins = static_cast<std::size_t>(std::max(0, inputs));
+    const auto outs = static_cast<std::size_t>(std::max(0, outputs));
+    inputs_.resize(ins);
+    inputPointers_.resize(ins, nullptr);
+    outputs_.assign(outs, std::vector<float>(static_cast<std::size_t>(block), 0.0f));
+    for (auto& channel : outputs_) outputPointers_.push_back(channel.data());
+    feedSilence(false);
 }
 
 void Session::settleEnvironment() {
@@ -82,53 +51,28 @@ void Session::settleEnvironment() {
     }
 }
 
-Session::Session(std::unique_ptr<vsthost::PluginInstance> instance, int32_t block)
-    : instance_(std::move(instance)),
-      record_(instance_->effect()),
-      replacing_(record_->processReplacing),
-      accumulating_(record_->process),
-      block_(block) {
-    const auto ins = static_cast<std::size_t>(std::max(0, instance_->numInputs()));
-    const auto outs = static_cast<std::size_t>(std::max(0, instance_->numOutputs()));
-    inputs_.resize(ins);
-    inputPointers_.resize(ins, nullptr);
-    outputs_.assign(outs, std::vector<float>(static_cast<std::size_t>(block), 0.0f));
-    for (auto& channel : outputs_) outputPointers_.push_back(channel.data());
-    feedSilence(false);
-}
-
-Session::~Session() {
-    instance_->suspend();
-    instance_.reset();
-    resetFloatEnvironment();
-}
-
 void Session::feedNoise(std::mt19937& random) {
     std::uniform_real_distribution<float> noise(-kNoiseAmplitude, kNoiseAmplitude);
-    inputFrames_ = (kNoiseFrames + block_ - 1) / block_ * block_;
-    for (auto& channel : inputs_) {
-        channel.resize(static_cast<std::size_t>(inputFrames_));
-        for (float& x : channel) x = noise(random);
-    }
+    inputFrames_ = wholeBlocks(kNoiseFrames, block_);
+    std::vector<float> ring(static_cast<std::size_t>(inputFrames_));
+    for (float& x : ring) x = noise(random);
+    for (auto& channel : inputs_) channel = ring;
     cursor_ = 0;
 }
 
-void Session::feedSilence(bool impulse) {
-    inputFrames_ = block_;
+void Session::feedSilence(bool impulse) { feedImpulses(impulse ? block_ : 0); }
+
+void Session::feedImpulses(int64_t period) {
+    inputFrames_ = period > 0 ? wholeBlocks(period, block_) : block_;
     for (auto& channel : inputs_) {
-        channel.assign(static_cast<std::size_t>(block_), 0.0f);
-        if (impulse) channel[0] = 1.0f;
+        channel.assign(static_cast<std::size_t>(inputFrames_), 0.0f);
+        if (period > 0) channel[0] = 1.0f;
     }
     cursor_ = 0;
 }
 
 void Session::clearOutputs() {
     for (auto& channel : outputs_) std::fill(channel.begin(), channel.end(), 0.0f);
-}
-
-void Session::run(AudioPath path, int64_t frames) {
-    for (int64_t done = 0; done < frames; done += block_) runBlock(path);
-    settleEnvironment();
 }
 
 double Session::subnormalShare() const {

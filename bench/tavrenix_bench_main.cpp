@@ -1,11 +1,13 @@
-// tavrenix-bench: the cost per sample of any VST 1.x/2.x effect's audio paths, several plug-ins
-// side by side. See bench/measure.h for what is measured and how.
+// tavrenix-bench: the cost per sample of any VST 1.x/2.x effect's audio paths or any LV2
+// plug-in's run, several plug-ins side by side. See bench/measure.h for what is measured and how,
+// and bench/delay_check.h for the check that a flanger's delay moves.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "bench/delay_check.h"
 #include "bench/measure.h"
 
 namespace {
@@ -23,19 +25,23 @@ void printProgress(const std::string& line) { std::cerr << "  " << line << "\n";
 
 int main(int argc, char** argv) {
     CLI::App app{
-        "Measures the cost per sample of VST effects: white noise and the silent tail after an "
-        "impulse, through each audio path, at several block sizes. The first plug-in is the one "
-        "the others are compared with.",
+        "Measures the cost per sample of VST effects and LV2 plug-ins: white noise and the "
+        "silent tail after an impulse, through each audio path, at several block sizes. The "
+        "first plug-in is the one the others are compared with.",
         kTool};
     bench::Settings settings;
     std::vector<std::string> plugins;
     bool info = false;
     bool quiet = false;
     bool noTail = false;
+    bool checkDelay = false;
 
     app.add_option("plugins", plugins,
-                   "plug-ins to measure, each PATH or PATH@INDEX=VALUE,... (parameter values set "
-                   "before any audio, e.g. tavrenix.so@2=0.99)")
+                   "plug-ins to measure: a VST library as PATH or PATH@INDEX=VALUE,... (normalised "
+                   "parameter values set before any audio, e.g. tavrenix.so@2=0.99), an LV2 "
+                   "plug-in as URI or URI@symbol=VALUE,... (values in the port's own units, e.g. "
+                   "urn:tavrenix:tavrenix@feedback=0.99), or an LV2 bundle's folder in place of "
+                   "the URI")
         ->required();
     app.add_option("-b,--blocks", settings.blockSizes, "block sizes, comma-separated")
         ->delimiter(',')
@@ -60,6 +66,9 @@ int main(int argc, char** argv) {
                  "count instructions instead of timing, under valgrind --tool=callgrind "
                  "--collect-atstart=no: one dump per case (scripts/bench.sh --instructions reads "
                  "them)");
+    app.add_flag("--check-delay", checkDelay,
+                 "check that each plug-in's delay moves (the first echo's lag after an impulse "
+                 "every 4096 samples for 9 s) and stop: one line each, exit 1 if one does not");
     app.add_flag("--info", info, "describe each plug-in (channels, paths, parameters) and stop");
     app.add_flag("-q,--quiet", quiet, "no progress lines on standard error");
 
@@ -99,6 +108,19 @@ int main(int argc, char** argv) {
             std::cout << text;
         }
         return 0;
+    }
+
+    if (checkDelay) {
+        bool allMove = true;
+        for (const bench::PluginChoice& choice : choices) {
+            bench::DelayMotion motion;
+            if (!bench::checkDelayMoves(choice, settings, bench::DelayCheck{}, motion, error)) {
+                return fail(error);
+            }
+            std::cout << motion.summary(settings.sampleRate) << "\n";
+            allMove = allMove && motion.moves;
+        }
+        return allMove ? 0 : 1;
     }
 
     std::vector<bench::PluginReport> reports;

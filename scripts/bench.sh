@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# Builds the release preset and prints tavrenix-bench's side-by-side table: Tavrenix, the two
-# Debian peers (ZamDelay, LSP Slapback Delay Mono) and the floor kernels, each on white noise and
-# on the silent tail after an impulse, through each audio path, at block sizes 32, 512 and 4096.
+# Builds the release preset and prints tavrenix-bench's side-by-side table: Tavrenix (its VST
+# paths and its LV2 edition), the plain delays from Debian (ZamDelay, LSP Slapback Delay Mono),
+# the LV2 flangers from Debian a user would pick instead (Calf Flanger, GxFlanger, SWH Flanger,
+# mda ThruZero) and the floor kernels, each on white noise and on the silent tail after an
+# impulse, through each audio path, at block sizes 32, 512 and 4096.
 #
-#   scripts/bench.sh                  times everything (a few seconds once built)
+#   scripts/bench.sh                  times everything (under a minute once built)
 #   scripts/bench.sh -r 31 -s 5       more and longer repetitions (options go to tavrenix-bench)
 #   scripts/bench.sh --instructions   instructions per sample under callgrind instead of times
-#                                     (stable on a noisy machine; about 15 s)
+#                                     (stable on a noisy machine; about a minute)
+#   TAVRENIX_BENCH_BUILD=DIR scripts/bench.sh   measures an existing Release build in DIR
 #
-# Every plug-in gets its own parameters: Tavrenix and the floor kernels Feedback 0.99 (index 2),
-# ZamDelay Feedback 0.99 (index 7), the LSP delay its first tap switched on at 10 ms (indices 15
-# and 20); the rest stays at each plug-in's defaults (Tavrenix: program 0, the Sin sweep).
+# Tavrenix and the floor kernels get Feedback 0.99 (VST index 2, LV2 symbol feedback), ZamDelay
+# Feedback 0.99 (index 7), the LSP delay its first tap switched on at 10 ms (indices 15 and 20);
+# the rest stays at each plug-in's defaults (Tavrenix: program 0, the Sin sweep). The flangers are
+# set up alike: a delay swept between about 0.5 and 2 ms by a slow LFO (0.125 Hz), feedback 0.25,
+# half wet. Before a flanger is timed, tavrenix-bench --check-delay checks that its delay really
+# moves; one that does not is named and left out.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 instructions=0
@@ -19,19 +25,58 @@ for a in "$@"; do
     if [ "$a" = "--instructions" ]; then instructions=1; else args+=("$a"); fi
 done
 
-require_packages "${BUILD_PACKAGES[@]}" zam-plugins lsp-plugins-vst
+require_packages "${BUILD_PACKAGES[@]}" zam-plugins lsp-plugins-vst \
+    calf-plugins guitarix-lv2 swh-lv2 mda-lv2
 [ $instructions -eq 1 ] && require_packages valgrind
-build_preset release >&2
+if [ -n "${TAVRENIX_BENCH_BUILD:-}" ]; then
+    OUT=$TAVRENIX_BENCH_BUILD
+else
+    build_preset release >&2
+    OUT=build/release
+fi
 
-OUT=build/release
 TOOL=$OUT/bench/tavrenix-bench
 PLUGINS=(
     "$OUT/tavrenix.so@2=0.99"
     "/usr/lib/vst/ZamDelay-vst.so@7=0.99"
     "/usr/lib/vst/lsp-plugins/slap-delay-mono.so@15=0.5,20=0.01"
     "$OUT/bench/tavrenix_floor.so@2=0.99"
+    "$OUT/tavrenix.lv2@feedback=0.99"
 )
-NAMES=(Tavrenix ZamDelay "LSP Slapback" "Floor kernels")
+NAMES=(Tavrenix ZamDelay "LSP Slapback" "Floor kernels" Tavrenix)
+
+# The flangers: name, plug-in with its values, and what the values mean in the plug-in's units.
+FLANGERS=(
+    "Calf Flanger"
+    "http://calf.sourceforge.net/plugins/Flanger@min_delay=0.5,mod_depth=1.5,mod_rate=0.125,feedback=0.25,amount=0.5,dry=0.5"
+    "delay 0.5 ms + 1.5 ms of sweep, LFO 0.125 Hz, feedback 0.25, wet 0.5 and dry 0.5"
+    "GxFlanger"
+    "http://guitarix.sourceforge.net/plugins/gx_flanger#_flanger@depth=0.5,width=1.5,freq=0.125,feedback=0.25,dry_wet=50"
+    "delay 0.5 ms + 1.5 ms of sweep, LFO 0.125 Hz, feedback 0.25, 50 % wet"
+    "SWH Flanger"
+    "http://plugin.org.uk/swh-plugins/flanger@delay_base=0.5,detune=1.5,law_freq=0.125,feedback=0.25"
+    "delay 0.5 ms + up to 1.5 ms of slowdown, law 0.125 Hz, feedback 0.25, its fixed mix"
+    "mda ThruZero"
+    "http://drobilla.net/plugins/mda/ThruZero@rate=0.3657,depth=0.21,depth_mod=0.75,feedback=0.25,mix=0.5"
+    "rate 0.3657 (0.125 Hz), depth 0.21 (2 ms), depth mod 0.75 (down to 0.5 ms), feedback 0.25, mix 0.5"
+)
+
+echo "bench.sh: the flangers, and whether each one's delay moves (an impulse every 4096 samples for 9 s):" >&2
+for ((i = 0; i < ${#FLANGERS[@]}; i += 3)); do
+    name=${FLANGERS[i]} plugin=${FLANGERS[i + 1]} values=${FLANGERS[i + 2]}
+    echo "  $name: ${plugin#*@} ($values)" >&2
+    status=0
+    check=$("$TOOL" --check-delay "$plugin" 2>&1) || status=$?
+    if [ $status -eq 0 ]; then
+        echo "    $check" >&2
+        PLUGINS+=("$plugin")
+        NAMES+=("$name")
+    elif [ $status -eq 1 ]; then
+        echo "    left out, its delay does not move: $check" >&2
+    else
+        echo "    left out, it cannot be checked: $check" >&2
+    fi
+done
 
 if [ $instructions -eq 0 ]; then
     exec "$TOOL" -q -r 15 "${args[@]}" "${PLUGINS[@]}"
@@ -45,7 +90,8 @@ valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$dumps/cg.o
     grep -v '^==' "$dumps/valgrind.log" >&2
     exit 1
 }
-# Each case is one dump: its description names the case, its totals line the instructions.
+# Each case is one dump: its description names the case, its totals line the instructions. An
+# LV2 plug-in's run goes in the accumulating rows, as in the timed table.
 for f in $(ls "$dumps"/cg.out.* | sort -V); do
     desc=$(sed -n 's/^desc: Trigger: Client Request: tavrenix-bench //p' "$f")
     total=$(sed -n 's/^totals: //p' "$f")
@@ -53,6 +99,7 @@ for f in $(ls "$dumps"/cg.out.* | sort -V); do
 done | awk -v names="$(IFS='|'; echo "${NAMES[*]}")" '
     {
         for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
+        if (v["path"] == "run") { v["path"] = "accumulating"; lv2[v["plugin"]] = 1 }
         row = sprintf("%-12s %-6s %6d", v["path"], v["signal"], v["block"])
         if (!(row in seen)) { seen[row] = 1; order[++rows] = row }
         per[row, v["plugin"]] = v["total"] / v["frames"]
@@ -60,9 +107,9 @@ done | awk -v names="$(IFS='|'; echo "${NAMES[*]}")" '
     }
     END {
         n = split(names, name, "|")
-        printf "instructions per sample (callgrind), xN: ratio to [1]\n"
+        printf "instructions per sample (callgrind), xN: ratio to [1]; (LV2): run in the accumulating rows\n"
         printf "%-26s", "path         signal  block"
-        for (p = 1; p <= plugins; p++) printf " | %20s", "[" p "] " name[p]
+        for (p = 1; p <= plugins; p++) printf " | %20s", "[" p "] " name[p] ((p in lv2) ? " (LV2)" : "")
         printf "\n"
         for (r = 1; r <= rows; r++) {
             printf "%-26s", order[r]

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "bench/allocations.h"
+
 namespace {
 
 TEST(PluginChoice, Reading) {
@@ -189,6 +191,34 @@ TEST(Measure, FlushToZeroStaysWithThePluginThatSetsIt) {
               std::string::npos);
 }
 #endif
+
+// The allocation report counts the allocator's calls during the timed stretches only: a plug-in
+// that takes a buffer in every block is named for it (once a block at least), and Tavrenix, timed
+// in the same rounds, has none, though the tool allocates between its stretches.
+TEST(Measure, AllocationsWhileTimedAreNamed) {
+    ASSERT_TRUE(bench::allocationsCounted()) << "the test program lacks the allocator hook";
+    bench::Settings settings;
+    settings.blockSizes = {64, 512};
+    settings.seconds = 0.01;
+    settings.repetitions = 2;
+    std::vector<bench::PluginReport> reports;
+    std::string error;
+    ASSERT_TRUE(bench::measure({{TAVRENIX_PLUGIN_PATH, {{2, 0.99f}}}, {ALLOCATING_EFFECT_PATH, {}}},
+                               settings, reports, error))
+        << error;
+    EXPECT_EQ(reports[0].allocations, 0u);
+    EXPECT_GT(reports[0].timedFrames, 0);
+    EXPECT_EQ(reports[1].timedFrames, reports[0].timedFrames);
+    int64_t blocks = 0;
+    for (const bench::Cell& cell : reports[1].cells) {
+        blocks += settings.repetitions * bench::framesPerRepetition(settings, cell.blockSize) /
+                  cell.blockSize;
+    }
+    EXPECT_GE(reports[1].allocations, static_cast<uint64_t>(blocks));
+    const std::string table = bench::formatTable(reports, settings);
+    EXPECT_NE(table.find("no allocation while timed"), std::string::npos) << table;
+    EXPECT_NE(table.find("ALLOCATED "), std::string::npos) << table;
+}
 
 TEST(Measure, FailuresSayWhat) {
     bench::Settings settings;

@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # A smoke run of tavrenix-bench, not a measurement (a second or two): the ci build's tool times
-# Tavrenix, the floor kernels and whichever Debian peers are installed for a few milliseconds of
-# audio each and must print the whole table; bad input must give one line naming what was wrong
-# and a non-zero exit. scripts/bench.sh is the command that measures.
+# Tavrenix (its VST build and its LV2 edition), the floor kernels and whichever Debian peers are
+# installed (the VST delays, mda ThruZero as an LV2 flanger) for a few milliseconds of audio each
+# and must print the whole table; the delay check must pass Tavrenix's sweep and fail it held;
+# bad input must give one line naming what was wrong and a non-zero exit. scripts/bench.sh is
+# the command that measures.
 source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 
 build_preset ci >/dev/null
 TOOL=build/ci/bench/tavrenix-bench
-PLUGINS=("build/ci/tavrenix.so@2=0.99" "build/ci/bench/tavrenix_floor.so@2=0.99")
+PLUGINS=("build/ci/tavrenix.so@2=0.99" "build/ci/bench/tavrenix_floor.so@2=0.99"
+    "build/ci/tavrenix.lv2@feedback=0.99")
 for peer in /usr/lib/vst/ZamDelay-vst.so@7=0.99 /usr/lib/vst/lsp-plugins/slap-delay-mono.so@15=0.5,20=0.01; do
     [ -e "${peer%@*}" ] && PLUGINS+=("$peer")
 done
+THRUZERO="http://drobilla.net/plugins/mda/ThruZero@rate=0.3657,depth=0.21,depth_mod=0.75,feedback=0.25,mix=0.5"
+[ -e /usr/lib/lv2/mda.lv2/ThruZero.ttl ] && PLUGINS+=("$THRUZERO")
 
 fail() {
     echo "bench-smoke: $*" >&2
@@ -23,15 +28,30 @@ for row in "replacing    noise      32" "replacing    tail     4096" "accumulati
     "accumulating tail       32" "tail-to-noise" "flatness on noise"; do
     grep -qF "$row" <<<"$table" || fail "the table has no '$row' line:"$'\n'"$table"
 done
-# One row per path, signal and block size: a figure for every plug-in, none missing.
+# One row per path, signal and block size: a figure for every plug-in, none missing, but for the
+# LV2 plug-ins' replacing rows (their run stands in the accumulating rows).
 rows=$(grep -cE '^(replacing|accumulating) +(noise|tail) +[0-9]+ \|' <<<"$table")
 [ "$rows" -eq 12 ] || fail "expected 12 rows of figures, found $rows:"$'\n'"$table"
-if grep -E '^(replacing|accumulating) +(noise|tail) +[0-9]+ \|' <<<"$table" | grep -qE '\| +- *(\||$)'; then
+if grep -E '^accumulating +(noise|tail) +[0-9]+ \|' <<<"$table" | grep -qE '\| +- *(\||$)'; then
     fail "a plug-in is missing a figure:"$'\n'"$table"
+fi
+lv2=$(head -n 20 <<<"$table" | grep -m1 '^path ' | grep -o '(LV2)' | wc -l)
+while read -r line; do
+    dashes=$(grep -oE '\| +-( |$)' <<<"$line" | wc -l)
+    [ "$dashes" -eq "$lv2" ] || fail "a VST plug-in is missing a figure:"$'\n'"$table"
+done < <(grep -E '^replacing +(noise|tail) +[0-9]+ \|' <<<"$table")
+grep -qF "[3] Tavrenix (LV2)" <<<"$table" || fail "the table has no column for the LV2 edition:"$'\n'"$table"
+if grep -q "ALLOCATED" <<<"$table"; then fail "a plug-in allocated while timed:"$'\n'"$table"; fi
+
+echo "bench-smoke: the delay check passes Tavrenix's sweep and fails it held"
+"$TOOL" --check-delay build/ci/tavrenix.lv2 >/dev/null || fail "the Sin sweep's delay did not move"
+if "$TOOL" --check-delay build/ci/tavrenix.lv2@sweep=0 >/dev/null; then
+    fail "SWEEP OFF passed the delay check"
 fi
 
 echo "bench-smoke: bad input gives one line and a non-zero exit"
-for bad in "/nonexistent/plugin.so" "build/ci/tavrenix.so@2=loud" "build/ci/tavrenix.so@99=0.5"; do
+for bad in "/nonexistent/plugin.so" "build/ci/tavrenix.so@2=loud" "build/ci/tavrenix.so@99=0.5" \
+    "build/ci/tavrenix.lv2@speed=0.5" "build/ci/tavrenix.lv2@feedback=2" "urn:tavrenix:missing"; do
     if err=$("$TOOL" -q -s 0.001 -r 1 "$bad" 2>&1 >/dev/null); then
         fail "'$bad' was accepted"
     fi

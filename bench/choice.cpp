@@ -1,0 +1,168 @@
+#include "bench/choice.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace bench {
+
+namespace {
+
+bool isFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool isFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// A URI begins with a scheme: a letter, then letters, digits, '+', '-' or '.', then ':'.
+bool looksLikeUri(const std::string& text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) return false;
+    for (std::size_t i = 0; i < colon; ++i) {
+        const char c = text[i];
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool other = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+        if (!letter && !(i > 0 && other)) return false;
+    }
+    return true;
+}
+
+bool parseIndex(const std::string& text, int32_t& index) {
+    if (text.empty() || text.size() > 6) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    index = static_cast<int32_t>(std::stol(text));
+    return true;
+}
+
+// An LV2 symbol: a letter or '_', then letters, digits or '_'.
+bool isSymbol(const std::string& text) {
+    if (text.empty() || (text[0] >= '0' && text[0] <= '9')) return false;
+    for (char c : text) {
+        const bool ok =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool parseValue(const std::string& text, float& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const float v = std::strtof(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+std::string number(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
+}  // namespace
+
+bool namesLv2(const std::string& text) {
+    return !isFile(text) && (isFolder(text) || looksLikeUri(text));
+}
+
+bool parsePluginChoice(const std::string& text, PluginChoice& choice, std::string& error) {
+    choice = PluginChoice{};
+    const std::size_t at = text.find_last_of('@');
+    if (at == std::string::npos || isFile(text)) {
+        choice.path = text;
+        if (choice.path.empty()) {
+            error = "empty plug-in path";
+            return false;
+        }
+        if (namesLv2(text)) choice.format = fxhost::Format::Lv2;
+        return true;
+    }
+    choice.path = text.substr(0, at);
+    if (choice.path.empty()) {
+        error = "plug-in argument '" + text + "' has no path before '@'";
+        return false;
+    }
+    if (namesLv2(choice.path)) choice.format = fxhost::Format::Lv2;
+    const char* form = choice.lv2() ? "symbol=VALUE (an LV2 control's symbol and a finite value)"
+                                    : "INDEX=VALUE (a parameter number and a finite value)";
+    std::stringstream list(text.substr(at + 1));
+    std::string item;
+    bool any = false;
+    while (std::getline(list, item, ',')) {
+        const std::size_t eq = item.find('=');
+        const std::string key = eq == std::string::npos ? item : item.substr(0, eq);
+        float value = 0.0f;
+        int32_t index = 0;
+        const bool keyOk = choice.lv2() ? isSymbol(key) : parseIndex(key, index);
+        if (eq == std::string::npos || !keyOk || !parseValue(item.substr(eq + 1), value)) {
+            error = "plug-in argument '" + text + "': '" + item + "' is not " + form;
+            return false;
+        }
+        if (choice.lv2()) {
+            choice.controls.emplace_back(key, value);
+        } else {
+            choice.parameters.emplace_back(index, value);
+        }
+        any = true;
+    }
+    if (!any) {
+        error = "plug-in argument '" + text + "' has no " +
+                (choice.lv2() ? "symbol=VALUE" : "INDEX=VALUE") + " after '@'";
+        return false;
+    }
+    return true;
+}
+
+bool resolveControls(const PluginChoice& choice, const fxhost::Description& description,
+                     std::vector<std::pair<int32_t, float>>& resolved, std::string& error) {
+    resolved.clear();
+    for (const auto& [symbol, value] : choice.controls) {
+        const fxhost::Control* found = nullptr;
+        for (const fxhost::Control& control : description.controls) {
+            if (control.symbol == symbol) found = &control;
+        }
+        if (found == nullptr) {
+            std::string known;
+            for (const fxhost::Control& control : description.controls) {
+                known += (known.empty() ? "" : ", ") + control.symbol;
+            }
+            error = "plug-in " + choice.path + " has no control '" + symbol + "'" +
+                    (known.empty() ? "" : " (its controls: " + known + ")");
+            return false;
+        }
+        const bool low = found->minimum && value < *found->minimum;
+        const bool high = found->maximum && value > *found->maximum;
+        if (low || high) {
+            error = "plug-in " + choice.path + ": " + symbol + "=" + number(value) +
+                    " is outside the control's range " +
+                    (found->minimum ? number(*found->minimum) : std::string("-inf")) + " to " +
+                    (found->maximum ? number(*found->maximum) : std::string("inf"));
+            return false;
+        }
+        resolved.emplace_back(found->index, value);
+    }
+    return true;
+}
+
+std::string choiceText(const PluginChoice& choice) {
+    std::string text;
+    for (const auto& [index, value] : choice.parameters) {
+        text += (text.empty() ? "" : ",") + std::to_string(index) + "=" + number(value);
+    }
+    for (const auto& [symbol, value] : choice.controls) {
+        text += (text.empty() ? "" : ",") + symbol + "=" + number(value);
+    }
+    return text.empty() ? "defaults" : text;
+}
+
+}  // namespace bench

@@ -1,0 +1,50 @@
+// The plug-ins a run measures, as a user names them: a VST library's path with parameter values
+// by index, or an LV2 plug-in's URI or bundle folder with control values by symbol.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/effect.h"
+
+namespace bench {
+
+// A plug-in to measure and the values to give it before any audio: "PATH" or
+// "PATH@INDEX=VALUE,INDEX=VALUE..." for a VST effect (normalised 0 to 1), "URI" or
+// "URI@symbol=value,..." for an LV2 plug-in (its bundle's folder in place of the URI will do;
+// values in the port's own units). The values apply to the noise and to the tail alike, so that
+// the tail-to-noise ratio compares the same settings and shows only what the signal costs.
+struct PluginChoice {
+    PluginChoice() = default;
+    // A VST library and its parameter values.
+    PluginChoice(std::string library, std::vector<std::pair<int32_t, float>> values = {})
+        : path(std::move(library)), parameters(std::move(values)) {}
+
+    std::string path;  // the VST library, or the LV2 URI or bundle folder
+    std::vector<std::pair<int32_t, float>> parameters;    // VST: by index
+    std::vector<std::pair<std::string, float>> controls;  // LV2: by symbol
+    fxhost::Format format = fxhost::Format::Vst;
+
+    bool lv2() const { return format == fxhost::Format::Lv2; }
+};
+
+// Whether text names an LV2 plug-in: an existing folder (a bundle), or a URI (a scheme, then
+// ':') that is not an existing file.
+bool namesLv2(const std::string& text);
+
+// Reads a plug-in argument; on failure returns false and says in error what was wrong. A path
+// that names an existing file is taken whole, even when it holds an '@'.
+bool parsePluginChoice(const std::string& text, PluginChoice& choice, std::string& error);
+
+// The LV2 choice's controls as control indices of the plug-in described, each value checked
+// against the port's range. False with one line in error for a symbol the plug-in lacks or a
+// value outside the range.
+bool resolveControls(const PluginChoice& choice, const fxhost::Description& description,
+                     std::vector<std::pair<int32_t, float>>& resolved, std::string& error);
+
+// The values a choice sets, for the table's notes: "2=0.99,5=0", "feedback=0.25", "defaults".
+std::string choiceText(const PluginChoice& choice);
+
+}  // namespace bench
