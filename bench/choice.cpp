@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "host/effect.h"
+
 namespace bench {
 
 namespace {
@@ -19,19 +21,6 @@ bool isFile(const std::string& path) {
 bool isFolder(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// A URI begins with a scheme: a letter, then letters, digits, '+', '-' or '.', then ':'.
-bool looksLikeUri(const std::string& text) {
-    const std::size_t colon = text.find(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) return false;
-    for (std::size_t i = 0; i < colon; ++i) {
-        const char c = text[i];
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        const bool other = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-        if (!letter && !(i > 0 && other)) return false;
-    }
-    return true;
 }
 
 bool parseIndex(const std::string& text, int32_t& index) {
@@ -72,7 +61,7 @@ std::string number(float value) {
 }  // namespace
 
 bool namesLv2(const std::string& text) {
-    return !isFile(text) && (isFolder(text) || looksLikeUri(text));
+    return !isFile(text) && (isFolder(text) || fxhost::looksLikeUri(text));
 }
 
 bool parsePluginChoice(const std::string& text, PluginChoice& choice, std::string& error) {

@@ -16,6 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+}  // namespace
+
 // A URI begins with a scheme: a letter, then letters, digits, '+', '-' or '.', then ':'. A
 // path seldom does, and one that exists was taken for a path before this is asked.
 bool looksLikeUri(const std::string& text) {
@@ -29,8 +31,6 @@ bool looksLikeUri(const std::string& text) {
     }
     return true;
 }
-
-}  // namespace
 
 bool Effect::offers(AudioPath path) const {
     const auto& paths = description_.paths;

@@ -118,6 +118,10 @@ protected:
 std::unique_ptr<Effect> openEffect(const std::string& choice, const OpenSettings& settings,
                                    std::string& error);
 
+// Whether a plug-in choice reads as a URI (a scheme, then ':'), as an LV2 plug-in's does. A path
+// seldom does, and one that exists is taken for a path before this is asked.
+bool looksLikeUri(const std::string& text);
+
 // Whether this build can open LV2 plug-ins.
 bool hasLv2();
 

@@ -4,16 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "vst/aeffect.h"
+#include "bench/tests/one_channel_effect.h"
 
 namespace {
 
 // Where the scratch buffer is published, so that the compiler cannot drop the allocation.
 float* volatile gScratch = nullptr;
-
-intptr_t dispatch(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-    return opcode == effClose ? 1 : 0;
-}
 
 void copy(AEffect*, float** inputs, float** outputs, int32_t frames) {
     const auto bytes = static_cast<std::size_t>(frames > 0 ? frames : 1) * sizeof(float);
@@ -25,28 +21,8 @@ void copy(AEffect*, float** inputs, float** outputs, int32_t frames) {
     std::free(scratch);
 }
 
-void setParameter(AEffect*, int32_t, float) {}
-float getParameter(AEffect*, int32_t) { return 0.0f; }
-
-AEffect makeRecord() {
-    AEffect e{};
-    e.magic = kEffectMagic;
-    e.dispatcher = dispatch;
-    e.process = copy;
-    e.processReplacing = copy;
-    e.setParameter = setParameter;
-    e.getParameter = getParameter;
-    e.numInputs = 1;
-    e.numOutputs = 1;
-    e.flags = effFlagsCanReplacing;
-    return e;
-}
-
-// The effect holds no state, so every instance can share the one record.
-AEffect gRecord = makeRecord();
+AEffect gRecord = testeffect::oneChannelRecord(copy);
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallback) {
-    return &gRecord;
-}
+TESTEFFECT_ENTRY(gRecord)

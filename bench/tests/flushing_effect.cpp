@@ -5,7 +5,7 @@
 // effect computed them in (all zero when flushing, subnormal otherwise).
 #include <xmmintrin.h>
 
-#include "vst/aeffect.h"
+#include "bench/tests/one_channel_effect.h"
 
 namespace {
 
@@ -19,10 +19,6 @@ constexpr float kScale = 0x1p-140f;
 __attribute__((constructor)) void flushWhenLoaded() { _mm_setcsr(kFlushing); }
 #endif
 
-intptr_t dispatch(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-    return opcode == effClose ? 1 : 0;
-}
-
 void copy(AEffect*, float** inputs, float** outputs, int32_t frames) {
 #if TEST_EFFECT_FLUSHES
     _mm_setcsr(kFlushing);
@@ -30,28 +26,8 @@ void copy(AEffect*, float** inputs, float** outputs, int32_t frames) {
     for (int32_t k = 0; k < frames; ++k) outputs[0][k] = inputs[0][k] * kScale;
 }
 
-void setParameter(AEffect*, int32_t, float) {}
-float getParameter(AEffect*, int32_t) { return 0.0f; }
-
-AEffect makeRecord() {
-    AEffect e{};
-    e.magic = kEffectMagic;
-    e.dispatcher = dispatch;
-    e.process = copy;
-    e.processReplacing = copy;
-    e.setParameter = setParameter;
-    e.getParameter = getParameter;
-    e.numInputs = 1;
-    e.numOutputs = 1;
-    e.flags = effFlagsCanReplacing;
-    return e;
-}
-
-// The effect holds no state, so every instance can share the one record.
-AEffect gRecord = makeRecord();
+AEffect gRecord = testeffect::oneChannelRecord(copy);
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallback) {
-    return &gRecord;
-}
+TESTEFFECT_ENTRY(gRecord)
