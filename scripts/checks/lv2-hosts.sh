@@ -5,7 +5,7 @@
 # plays through the VST build's accumulating path with the same control values.
 source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 
-require_packages lv2-dev lilv-utils sordi
+require_packages lv2-dev lilv-utils sordi mda-lv2
 echo "lv2-hosts: building preset ci"
 build_preset ci >/dev/null
 
@@ -163,6 +163,23 @@ for setting in "${SETTINGS[@]}"; do
         pass "$label: lv2apply plays the same $(($(stat -c %s "$WORK/lv2.raw") / 8)) stereo frames as tavrenix-render --path accumulating, bit for bit (${controls[*]:-no controls})"
     fi
 done
+
+# tavrenix-render through a flanger Debian ships as LV2 (mda-lv2), found by its URI along the
+# standard folders: its panel, and a render that changes the sound.
+THRUZERO=http://drobilla.net/plugins/mda/ThruZero
+unset LV2_PATH
+if ! listing=$("$BUILD/tavrenix-render" --list --plugin "$THRUZERO" 2>&1); then
+    fail "tavrenix-render --list --plugin $THRUZERO: $listing"
+elif ! grep -q "MDA ThruZero" <<<"$listing"; then
+    fail "tavrenix-render --list --plugin $THRUZERO does not name it: $(head -3 <<<"$listing")"
+elif ! "$BUILD/tavrenix-render" "$WORK/dry.wav" "$WORK/thruzero.wav" --plugin "$THRUZERO" \
+    --param rate=0.3657 --param feedback=0.25 --quiet >"$WORK/log" 2>&1; then
+    fail "tavrenix-render through $THRUZERO failed: $(cat "$WORK/log")"
+elif cmp -s "$WORK/dry.wav" "$WORK/thruzero.wav"; then
+    fail "tavrenix-render through $THRUZERO left the sound as it was"
+else
+    pass "tavrenix-render lists $THRUZERO and renders through it"
+fi
 
 if [ $failures -eq 0 ]; then echo "lv2-hosts: passed"; else echo "lv2-hosts: $failures checks failed"; fi
 exit $((failures > 0))
