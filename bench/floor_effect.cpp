@@ -8,23 +8,40 @@
 // kernel's work is so slight that the feedback through the line sets its pace: at a delay under
 // two groups every group waits for the one before it to write the line, where one sample at a time
 // waits only for the sample 6 before it.
+//
+// Built a second time with TAVRENIX_FLOOR_SWEEP=1 as tavrenix_floor_sweep: the sweep floors
+// (floor_sweep_kernels.h), program 0's Sin sweep moving the delay from 6.66 to 19.98 samples as
+// the plug-in's does, from a fresh instance's start; parameter 3 (SweepTime) can be set as well.
+// There both kernels run in lanes: one sample at a time, the sweep's long chain from the table to
+// each read's slot fills the processor's window, and the replacing kernel's groups run only at
+// delays of two groups or more, where they no longer wait for each other.
 #include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "bench/floor_kernels.h"
+#include "bench/floor_sweep_kernels.h"
 #include "vst/aeffect.h"
 
 namespace {
 
+constexpr bool kSweeps = TAVRENIX_FLOOR_SWEEP != 0;
 constexpr int32_t kFeedbackIndex = 2;
+constexpr int32_t kSweepTimeIndex = 3;
 constexpr int32_t kNumParams = 7;
-constexpr char kName[] = "Floor kernels";
+constexpr const char* kName = kSweeps ? "Sweep floor kernels" : "Floor kernels";
+
+// Program 0's values.
+constexpr float kDelay = 0.1f;
+constexpr float kSweepTime = 0.2f;
+constexpr float kRange = 0.2f;
 
 struct FloorEffect {
     AEffect record{};
-    floorkernel::Settings settings = floorkernel::Settings::fromValues(0.1f, 0.25f, 0.5f, 0.5f);
+    floorkernel::Settings settings = floorkernel::Settings::fromValues(kDelay, 0.25f, 0.5f, 0.5f);
+    floorkernel::SinSweep sweep = floorkernel::SinSweep::fromValues(kDelay, kSweepTime, kRange);
     floorkernel::Line line;
+    float sweepTime = kSweepTime;
 };
 
 FloorEffect* of(AEffect* effect) { return static_cast<FloorEffect*>(effect->object); }
@@ -41,7 +58,7 @@ intptr_t dispatch(AEffect* effect, int32_t opcode, int32_t, intptr_t value, void
             }
             return 0;
         case effGetEffectName:
-            if (ptr != nullptr) std::memcpy(ptr, kName, sizeof kName);
+            if (ptr != nullptr) std::memcpy(ptr, kName, std::strlen(kName) + 1);
             return 1;
         default:
             return 0;
@@ -50,21 +67,40 @@ intptr_t dispatch(AEffect* effect, int32_t opcode, int32_t, intptr_t value, void
 
 void accumulating(AEffect* effect, float** inputs, float** outputs, int32_t frames) {
     FloorEffect* fx = of(effect);
-    floorkernel::accumulatingInLanes(fx->line, fx->settings, inputs[0], outputs[0], outputs[1],
-                                     frames);
+    if constexpr (kSweeps) {
+        floorkernel::accumulatingSweptInLanes(fx->line, fx->settings, fx->sweep, inputs[0],
+                                              outputs[0], outputs[1], frames);
+    } else {
+        floorkernel::accumulatingInLanes(fx->line, fx->settings, inputs[0], outputs[0], outputs[1],
+                                         frames);
+    }
 }
 
 void replacing(AEffect* effect, float** inputs, float** outputs, int32_t frames) {
     FloorEffect* fx = of(effect);
-    floorkernel::replacing(fx->line, fx->settings, inputs[0], outputs[0], outputs[1], frames);
+    if constexpr (kSweeps) {
+        floorkernel::replacingSweptInLanes(fx->line, fx->settings, fx->sweep, inputs[0], outputs[0],
+                                           outputs[1], frames);
+    } else {
+        floorkernel::replacing(fx->line, fx->settings, inputs[0], outputs[0], outputs[1], frames);
+    }
 }
 
+// Values outside 0 to 1 are taken as they come: the module is only ever given modest ones.
 void setParameter(AEffect* effect, int32_t index, float value) {
-    if (index == kFeedbackIndex) of(effect)->settings.feedback = value;
+    FloorEffect* fx = of(effect);
+    if (index == kFeedbackIndex) fx->settings.feedback = value;
+    if (kSweeps && index == kSweepTimeIndex) {
+        fx->sweepTime = value;
+        fx->sweep.rate = floorkernel::SinSweep::rateFor(value);
+    }
 }
 
 float getParameter(AEffect* effect, int32_t index) {
-    return index == kFeedbackIndex ? of(effect)->settings.feedback : 0.0f;
+    const FloorEffect* fx = of(effect);
+    if (index == kFeedbackIndex) return fx->settings.feedback;
+    if (kSweeps && index == kSweepTimeIndex) return fx->sweepTime;
+    return 0.0f;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The cost per sample of Tavrenix's two audio paths, through the real binary interface (the
 // built module, loaded as a host loads it), beside the floor kernels that do the same arithmetic
-// with nothing else. The per_sample counter is the time per sample, and items are samples.
+// with nothing else: with the sweep held (floor/...) and with the Sin sweep moving
+// (floor-sweep/...). The per_sample counter is the time per sample, and items are samples.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "bench/floor_kernels.h"
+#include "bench/floor_sweep_kernels.h"
 #include "bench/vst_session.h"
 #include "params/parameters.h"
 
@@ -29,6 +31,8 @@ const int64_t kBlocks[] = {64, 512, 4096};
 
 // Program 0's values, which the benchmarks of the paths run with.
 constexpr float kProgramDelay = 0.1f;
+constexpr float kProgramSweepTime = 0.2f;
+constexpr float kProgramRange = 0.2f;
 constexpr float kProgramFeedback = 0.25f;
 constexpr float kProgramEffect = 0.5f;
 constexpr float kProgramPan = 0.5f;
@@ -98,8 +102,10 @@ void pathOnTail(benchmark::State& state, bench::AudioPath path) {
 using Kernel = void (*)(floorkernel::Line&, const floorkernel::Settings&, const float*, float*,
                         float*, int32_t);
 
-// A floor kernel on the same noise, with program 0's values and the sweep held.
-void floorOnNoise(benchmark::State& state, Kernel kernel) {
+// A floor kernel on the same noise, with program 0's values: run(line, settings, in, left, right,
+// frames) calls the kernel on one block.
+template <typename Run>
+void floorOnNoise(benchmark::State& state, Run kernel) {
     const auto block = static_cast<int32_t>(state.range(0));
     const auto settings = floorkernel::Settings::fromValues(kProgramDelay, kProgramFeedback,
                                                             kProgramEffect, kProgramPan);
@@ -121,6 +127,22 @@ void floorOnNoise(benchmark::State& state, Kernel kernel) {
         run();
     }
     countSamples(state, block);
+}
+
+// A held floor: the sweep OFF.
+void heldFloorOnNoise(benchmark::State& state, Kernel kernel) { floorOnNoise(state, kernel); }
+
+using SweptKernel = void (*)(floorkernel::Line&, const floorkernel::Settings&,
+                             floorkernel::SinSweep&, const float*, float*, float*, int32_t);
+
+// A sweep floor: program 0's Sin sweep moving from a fresh instance's start, as the paths' own
+// benchmarks in Sin mode run it.
+void sweepFloorOnNoise(benchmark::State& state, SweptKernel kernel) {
+    auto sweep = floorkernel::SinSweep::fromValues(kProgramDelay, kProgramSweepTime, kProgramRange);
+    floorOnNoise(state, [&](floorkernel::Line& line, const floorkernel::Settings& settings,
+                            const float* in, float* left, float* right, int32_t frames) {
+        kernel(line, settings, sweep, in, left, right, frames);
+    });
 }
 
 struct Mode {
@@ -155,7 +177,17 @@ int main(int argc, char** argv) {
         {"floor-lanes/accumulating", &floorkernel::accumulatingInLanes},
     };
     for (const auto& [name, kernel] : kernels) {
-        auto* b = benchmark::RegisterBenchmark(name, floorOnNoise, kernel);
+        auto* b = benchmark::RegisterBenchmark(name, heldFloorOnNoise, kernel);
+        for (int64_t block : kBlocks) b->Arg(block);
+    }
+    const std::pair<const char*, SweptKernel> sweptKernels[] = {
+        {"floor-sweep/replacing", &floorkernel::replacingSwept},
+        {"floor-sweep/accumulating", &floorkernel::accumulatingSwept},
+        {"floor-sweep-lanes/replacing", &floorkernel::replacingSweptInLanes},
+        {"floor-sweep-lanes/accumulating", &floorkernel::accumulatingSweptInLanes},
+    };
+    for (const auto& [name, kernel] : sweptKernels) {
+        auto* b = benchmark::RegisterBenchmark(name, sweepFloorOnNoise, kernel);
         for (int64_t block : kBlocks) b->Arg(block);
     }
     benchmark::Initialize(&argc, argv);

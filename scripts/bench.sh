@@ -41,9 +41,10 @@ PLUGINS=(
     "/usr/lib/vst/ZamDelay-vst.so@7=0.99"
     "/usr/lib/vst/lsp-plugins/slap-delay-mono.so@15=0.5,20=0.01"
     "$OUT/bench/tavrenix_floor.so@2=0.99"
+    "$OUT/bench/tavrenix_floor_sweep.so@2=0.99"
     "$OUT/tavrenix.lv2@feedback=0.99"
 )
-NAMES=(Tavrenix ZamDelay "LSP Slapback" "Floor kernels" Tavrenix)
+NAMES=(Tavrenix ZamDelay "LSP Slapback" "Floor kernels" "Sweep floor" Tavrenix)
 
 # The flangers: name, plug-in with its values, and what the values mean in the plug-in's units.
 FLANGERS=(

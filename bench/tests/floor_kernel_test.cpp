@@ -1,19 +1,25 @@
-// The floor kernels compute what the plug-in computes with its sweep OFF, to the last bit: the
-// benchmarks compare the paths with work that is really the same.
+// The floor kernels compute what the plug-in computes, to the last bit: the held floors with its
+// sweep OFF, the sweep floors with its Sin sweep moving. The benchmarks compare the paths with work
+// that is really the same.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <memory>
-#include <random>
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/floor_kernels.h"
-#include "bench/session.h"
-#include "host/vst_host.h"
+#include "bench/floor_sweep_kernels.h"
+#include "bench/tests/floor_test_support.h"
 #include "params/parameters.h"
 
 namespace {
+
+using floortest::firstDifference;
+using floortest::inBlocks;
+using floortest::noise;
+using floortest::Outputs;
+using floortest::Values;
 
 // More than twice the larger ring, so that the write slot and the reads wrap more than once.
 constexpr int32_t kFrames = 100000;
@@ -29,62 +35,22 @@ struct Case {
     bool inPlace;  // the input is the left output, as a host working in place gives it
 };
 
-struct Outputs {
-    std::vector<float> left;
-    std::vector<float> right;
-};
-
-std::vector<float> noise(uint32_t seed) {
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
-    std::vector<float> samples(kFrames);
-    for (float& x : samples) x = value(random);
-    return samples;
-}
-
 // The outputs start as other noise: the accumulating path must add to them, the replacing path
 // overwrite them.
 Outputs startingOutputs(const Case& c, const std::vector<float>& input) {
-    Outputs run{noise(2), noise(3)};
+    Outputs run{noise(2, kFrames), noise(3, kFrames)};
     if (c.inPlace) run.left = input;
     return run;
 }
 
-template <typename Process>
-void inBlocks(const Case& c, const std::vector<float>& input, Outputs& run, Process process) {
-    for (int32_t at = 0; at < kFrames; at += c.block) {
-        const int32_t frames = std::min(c.block, kFrames - at);
-        const float* in = c.inPlace ? run.left.data() + at : input.data() + at;
-        process(in, run.left.data() + at, run.right.data() + at, frames);
-    }
-}
-
 Outputs throughPlugin(const Case& c, float sweep, const std::vector<float>& input) {
-    std::string error;
-    auto library = vsthost::PluginLibrary::open(TAVRENIX_PLUGIN_PATH, error);
-    EXPECT_TRUE(library) << error;
-    auto fx = vsthost::PluginInstance::create(library, error);
-    EXPECT_TRUE(fx) << error;
-    fx->open();
-    fx->setSampleRate(44100.0f);
-    fx->setBlockSize(c.block);
-    fx->setParameter(kDelay, c.delay);
-    fx->setParameter(kFeedback, c.feedback);
-    fx->setParameter(kEffect, c.effect);
-    fx->setParameter(kPan, c.pan);
-    fx->setParameter(kSweep, sweep);
-    fx->resume();
-    Outputs run = startingOutputs(c, input);
-    inBlocks(c, input, run, [&](const float* in, float* left, float* right, int32_t frames) {
-        float* ins[] = {const_cast<float*>(in)};
-        float* outs[] = {left, right};
-        if (c.path == bench::AudioPath::Replacing) {
-            fx->processReplacing(ins, outs, frames);
-        } else {
-            fx->process(ins, outs, frames);
-        }
-    });
-    return run;
+    const Values values{{kDelay, c.delay},
+                        {kFeedback, c.feedback},
+                        {kEffect, c.effect},
+                        {kPan, c.pan},
+                        {kSweep, sweep}};
+    return floortest::throughEffect(TAVRENIX_PLUGIN_PATH, c.path, c.block, c.inPlace, values, input,
+                                    startingOutputs(c, input));
 }
 
 // One sample at a time, or four at once where the reads allow it.
@@ -95,24 +61,17 @@ Outputs throughFloor(const Case& c, const std::vector<float>& input, Form form =
     floorkernel::Line line;
     Outputs run = startingOutputs(c, input);
     const bool lanes = form == Form::Lanes;
-    inBlocks(c, input, run, [&](const float* in, float* left, float* right, int32_t frames) {
-        if (c.path == bench::AudioPath::Replacing) {
-            (lanes ? floorkernel::replacingInLanes : floorkernel::replacing)(line, settings, in,
-                                                                             left, right, frames);
-        } else {
-            (lanes ? floorkernel::accumulatingInLanes : floorkernel::accumulating)(
-                line, settings, in, left, right, frames);
-        }
-    });
+    inBlocks(c.block, c.inPlace, input, run,
+             [&](const float* in, float* left, float* right, int32_t frames) {
+                 if (c.path == bench::AudioPath::Replacing) {
+                     (lanes ? floorkernel::replacingInLanes : floorkernel::replacing)(
+                         line, settings, in, left, right, frames);
+                 } else {
+                     (lanes ? floorkernel::accumulatingInLanes : floorkernel::accumulating)(
+                         line, settings, in, left, right, frames);
+                 }
+             });
     return run;
-}
-
-// The first frame at which two channels differ in any bit, or -1.
-int32_t firstDifference(const std::vector<float>& a, const std::vector<float>& b) {
-    for (int32_t k = 0; k < kFrames; ++k) {
-        if (std::memcmp(&a[k], &b[k], sizeof(float)) != 0) return k;
-    }
-    return -1;
 }
 
 const Case kCases[] = {
@@ -134,7 +93,7 @@ const Case kCases[] = {
 };
 
 TEST(FloorKernel, BitIdenticalToThePluginWithTheSweepOff) {
-    const std::vector<float> input = noise(1);
+    const std::vector<float> input = noise(1, kFrames);
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(bench::pathName(c.path)) + ", " + c.what + ", block " +
                      std::to_string(c.block));
@@ -152,7 +111,7 @@ TEST(FloorKernel, BitIdenticalToThePluginWithTheSweepOff) {
 // first update is on the 101st sample; the whole-sample read moves later), the plug-in and the
 // held floor part.
 TEST(FloorKernel, PartsFromThePluginOnceTheSweepMoves) {
-    const std::vector<float> input = noise(1);
+    const std::vector<float> input = noise(1, kFrames);
     for (bench::AudioPath path : {bench::AudioPath::Replacing, bench::AudioPath::Accumulating}) {
         SCOPED_TRACE(bench::pathName(path));
         const Case c{"program 0", path, 0.1f, 0.25f, 0.5f, 0.5f, 512, false};
@@ -161,6 +120,129 @@ TEST(FloorKernel, PartsFromThePluginOnceTheSweepMoves) {
         const int32_t parted = firstDifference(plugin.left, held.left);
         EXPECT_GE(parted, 100);  // the 101st sample is frame 100
         EXPECT_NE(parted, -1);
+    }
+}
+
+// Program 0's Sin sweep, at a SweepTime fast enough that within four seconds the table turns at
+// its top (about 1.2 s in), at its bottom (2.4 s) and at its top again; the widest sweep reaches
+// the longest delays the values give.
+constexpr int32_t kSweepFrames = 4 * 44100;
+constexpr float kFastSweepTime = 0.03f;
+
+struct Reach {
+    const char* what;
+    float delay;
+    float range;
+    bool tailMeetsTheEdge;  // within the four seconds; the longer delays fade more slowly
+};
+
+const Reach kReaches[] = {{"program 0", 0.1f, 0.2f, true}, {"the widest sweep", 1.0f, 1.0f, false}};
+
+using SweptKernel = void (*)(floorkernel::Line&, const floorkernel::Settings&,
+                             floorkernel::SinSweep&, const float*, float*, float*, int32_t);
+
+SweptKernel sweptKernel(bench::AudioPath path, Form form) {
+    const bool lanes = form == Form::Lanes;
+    if (path == bench::AudioPath::Replacing) {
+        return lanes ? floorkernel::replacingSweptInLanes : floorkernel::replacingSwept;
+    }
+    return lanes ? floorkernel::accumulatingSweptInLanes : floorkernel::accumulatingSwept;
+}
+
+// A sweep floor's outputs, and how often its Sin turned.
+struct Swept {
+    Outputs run;
+    int32_t turns = 0;
+};
+
+Swept throughSweepFloor(bench::AudioPath path, Form form, int32_t block, const Reach& reach,
+                        const std::vector<float>& input, Outputs start) {
+    const auto settings = floorkernel::Settings::fromValues(reach.delay, 0.99f, 0.5f, 0.5f);
+    auto sweep = floorkernel::SinSweep::fromValues(reach.delay, kFastSweepTime, reach.range);
+    floorkernel::Line line;
+    const SweptKernel kernel = sweptKernel(path, form);
+    Swept swept{std::move(start)};
+    float lastStep = 0.0f;
+    inBlocks(block, false, input, swept.run,
+             [&](const float* in, float* left, float* right, int32_t frames) {
+                 kernel(line, settings, sweep, in, left, right, frames);
+                 if (lastStep != 0.0f && (sweep.step > 0.0f) != (lastStep > 0.0f)) ++swept.turns;
+                 lastStep = sweep.step;
+             });
+    return swept;
+}
+
+// Whether a tail's echoes came within a float step of the edge of the normal range, where the
+// subnormal rule decides the bits: some output is not zero and below 2^-125.
+bool meetsTheEdge(const std::vector<float>& channel) {
+    for (float y : channel) {
+        if (y != 0.0f && std::fabs(y) < 0x1p-125f) return true;
+    }
+    return false;
+}
+
+// Whether the plug-in's outputs must meet the edge of the normal range on a signal: noise at the
+// edge does at once, an impulse's tail once it has faded, which takes the longer delays longer.
+enum class Edge { NotTested, AtOnce, OnceFaded };
+
+// What the sweep floors are compared on.
+struct Signal {
+    const char* what;
+    std::vector<float> input;
+    Outputs start;
+    Edge edge;
+};
+
+std::vector<Signal> sweepSignals() {
+    const std::vector<float> silent(kSweepFrames, 0.0f);
+    std::vector<float> impulse = silent;
+    impulse[0] = 1.0f;
+    const auto loud = [](uint32_t seed) { return noise(seed, kSweepFrames); };
+    // A sixteenth of it subnormal, read as zero; the line's stores land in both ranges.
+    const auto edge = [](uint32_t seed) {
+        std::vector<float> samples = noise(seed, kSweepFrames);
+        for (float& x : samples) x *= 0x1p-122f;
+        return samples;
+    };
+    // The outputs start as other noise, which the accumulating path adds to (at the edge, as the
+    // host's values it reads), or silent, so that an impulse's tail can fade.
+    return {
+        {"noise", loud(1), {loud(2), loud(3)}, Edge::NotTested},
+        {"an impulse's tail", impulse, {silent, silent}, Edge::OnceFaded},
+        {"noise at the edge of the normal range", edge(1), {edge(2), edge(3)}, Edge::AtOnce},
+    };
+}
+
+TEST(FloorKernel, SweepFloorsBitIdenticalToThePluginWithTheSinSweepMoving) {
+    for (bench::AudioPath path : {bench::AudioPath::Replacing, bench::AudioPath::Accumulating}) {
+        for (const Signal& signal : sweepSignals()) {
+            for (const Reach& reach : kReaches) {
+                for (const int32_t block : {1, 64, 4096}) {
+                    SCOPED_TRACE(std::string(bench::pathName(path)) + ", " + reach.what + ", " +
+                                 signal.what + ", block " + std::to_string(block));
+                    // Delay before Range, so that the bounds are those Range works out.
+                    const Values values{{kFeedback, 0.99f},
+                                        {kSweepTime, kFastSweepTime},
+                                        {kDelay, reach.delay},
+                                        {kRange, reach.range}};
+                    const Outputs plugin =
+                        floortest::throughEffect(TAVRENIX_PLUGIN_PATH, path, block, false, values,
+                                                 signal.input, signal.start);
+                    if (signal.edge == Edge::AtOnce ||
+                        (signal.edge == Edge::OnceFaded && reach.tailMeetsTheEdge)) {
+                        EXPECT_TRUE(meetsTheEdge(plugin.left));
+                    }
+                    for (Form form : {Form::Scalar, Form::Lanes}) {
+                        SCOPED_TRACE(form == Form::Lanes ? "in lanes" : "one sample at a time");
+                        const Swept floor =
+                            throughSweepFloor(path, form, block, reach, signal.input, signal.start);
+                        EXPECT_GE(floor.turns, 3);
+                        EXPECT_EQ(firstDifference(plugin.left, floor.run.left), -1);
+                        EXPECT_EQ(firstDifference(plugin.right, floor.run.right), -1);
+                    }
+                }
+            }
+        }
     }
 }
 

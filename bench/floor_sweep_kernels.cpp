@@ -1,0 +1,298 @@
+// Out of line, as the plug-in's paths are behind the host's call (see floor_kernels.cpp).
+#include "bench/floor_sweep_kernels.h"
+
+#include <cassert>
+
+#include "dsp/cos_table.h"
+#include "dsp/lanes.h"
+#include "shell/sweep_delay.h"
+
+namespace floorkernel {
+
+namespace {
+
+constexpr double kSamplesPerPosition = 333.0;
+constexpr int32_t kReplacingRing = SweepDelay::kReplacingRing;
+constexpr int32_t kAccumulatingRing = SweepDelay::kAccumulatingRing;
+
+}  // namespace
+
+SinSweep SinSweep::fromValues(float delay, float sweepTime, float range) {
+    const double d = delay * 0.2;
+    float base = static_cast<float>(d);
+    if (d > 0.95) base = static_cast<float>(0.95);
+    if (base < 0.01) base = static_cast<float>(0.01);
+    float high = static_cast<float>(range * 0.2 + base);
+    if (high > 0.95) high = static_cast<float>(0.95);
+    // Delay's floor of 0.01 lies above sweepMin's own of 0.002, which never applies.
+    SinSweep sweep{};
+    sweep.low = base;
+    sweep.high = high;
+    sweep.rate = rateFor(sweepTime);
+    sweep.table = base;
+    sweep.position = base;
+    return sweep;
+}
+
+float SinSweep::rateFor(float sweepTime) {
+    const float time = sweepTime < 0.015 ? static_cast<float>(0.015) : sweepTime;
+    return static_cast<float>(0.0005792185 / time);
+}
+
+namespace {
+
+// The Sin sweep of a block in locals. An update runs on every second sample; a turn tests the
+// table position before the step, and the upper test wins. The bounds are the block's own, so the
+// lower bound and the span are worked out once, to the bits each update would give them.
+template <bool kInterpolating>
+struct Sweep {
+    explicit Sweep(const SinSweep& s)
+        : low(s.low),
+          span(static_cast<double>(s.high) - s.low),
+          rate(s.rate),
+          table(s.table),
+          position(s.position),
+          step(s.step),
+          countdown(s.countdown) {}
+
+    void storeTo(SinSweep& s) const {
+        s.table = table;
+        s.position = position;
+        s.step = step;
+        s.countdown = countdown;
+    }
+
+    // One sample's step: true when the position has moved.
+    bool advance() {
+        if (countdown != 0) {
+            --countdown;
+            return false;
+        }
+        countdown = 1;
+        // The interpolating shape reads the entry after floor(p), so it turns one entry lower.
+        constexpr float kUpperTurn = kInterpolating ? 510.0f : 511.0f;
+        // The turns behind one rare branch: as selects, which GCC makes of them otherwise, they
+        // would lengthen the chain from one update to the next.
+        if (TAVRENIX_UNLIKELY(!(table > 1.0f && table < kUpperTurn))) {
+            if (table <= 1.0f) step = rate;
+            if (table >= kUpperTurn) step = -rate;
+        }
+        const double p = static_cast<double>(table) + step;
+        // float(p) to the bit: a double's 53 bits are more than twice a float's 24 plus 2, so
+        // rounding the exact sum once or twice gives the same float. The float sum keeps the
+        // conversions off the chain from one update to the next.
+        table = table + step;
+        // p stays within a step of the turns, so it never falls below 0 nor passes the last
+        // entry the shape may read: the cast is the floor, and no entry needs holding.
+        const auto i = static_cast<int32_t>(p);
+        assert(i >= 0 && i + (kInterpolating ? 1 : 0) < kCosTableSize);
+        const auto at = static_cast<std::size_t>(i);
+        double shape = CosTable[at];
+        if constexpr (kInterpolating) {
+            shape = CosTable[at] * ((i + 1) - p) + CosTable[at + 1] * (p - i);
+        }
+        position = static_cast<float>(low + span * shape);
+        return true;
+    }
+
+    const double low;
+    const double span;
+    const float rate;
+    float table;
+    float position;
+    float step;
+    int32_t countdown;
+};
+
+// The whole-sample delay, truncated toward zero. Every position the mapping gives lies between
+// 0.01 and 0.95, so the delay is 3 to 316 samples and needs no wrap of its own.
+inline int32_t delayOf(float position) {
+    return static_cast<int32_t>(kSamplesPerPosition * position);
+}
+
+struct Replacing {
+    using Delay = int32_t;
+
+    Replacing(const Line& line, const Settings& settings, const SinSweep& s)
+        : sweep(s),
+          delay(delayOf(s.position)),
+          feedback(settings.feedback),
+          effect(settings.effect),
+          w(line.writeIndex) {}
+
+    Delay next() {
+        if (sweep.advance()) delay = delayOf(sweep.position);
+        return delay;
+    }
+
+    void sample(float* slots, const float* in, float* left, float* right, int32_t k, Delay d) {
+        const float x = fromHost(in[k]);
+        w = w == kReplacingRing - 1 ? 0 : w + 1;
+        int32_t r = w - d;
+        if (r < 0) r += kReplacingRing;
+        const double delayed = slots[r];
+        slots[w] = stored(x + feedback * delayed);
+        const float y = stored(x + effect * delayed);
+        left[k] = y;
+        right[k] = y;
+    }
+
+    // Four samples at once while all four read the same distance back, the reads and writes
+    // need no wrap, and the reads lie two groups back: nearer, each group would read slots the
+    // group before it has just written with one wide store, which the processor cannot hand on
+    // from the store, and would wait for it to reach the cache.
+    bool four(float* slots, const float* in, float* left, float* right, const Delay* d) {
+        if (w + lanes::kWidth > kReplacingRing - 1 || !lanes::allEqual(d)) return false;
+        const int32_t r = w + 1 - d[0];
+        if (r < 0 || d[0] < 2 * lanes::kWidth) return false;
+        const lanes::Wide delayed = lanes::load(slots + r);
+        const lanes::Floats xs = lanes::loadFloats(in);
+        const lanes::Wide x = lanes::widen(xs);
+        const lanes::Floats written =
+            lanes::narrow(lanes::add(x, lanes::mul(lanes::splat(feedback), delayed)));
+        const lanes::Floats y =
+            lanes::narrow(lanes::add(x, lanes::mul(lanes::splat(effect), delayed)));
+        if (lanes::nearTheEdge(xs, written, y)) return false;
+        lanes::store(slots + w + 1, written);
+        lanes::store(left, y);
+        lanes::store(right, y);
+        w += lanes::kWidth;
+        return true;
+    }
+
+    Sweep<false> sweep;
+    Delay delay;
+    const double feedback;
+    const double effect;
+    int32_t w;
+};
+
+struct Accumulating {
+    using Delay = double;
+
+    Accumulating(const Line& line, const Settings& settings, const SinSweep& s)
+        : sweep(s),
+          back(kSamplesPerPosition * s.position),
+          feedback(settings.feedback),
+          effect(settings.effect),
+          leftGain((1.0 - settings.pan) * 2.0 > 1.0 ? 1.0 : (1.0 - settings.pan) * 2.0),
+          rightGain(2.0 * settings.pan > 1.0 ? 1.0 : 2.0 * settings.pan),
+          w(line.writeIndex) {}
+
+    Delay next() {
+        if (sweep.advance()) back = kSamplesPerPosition * sweep.position;
+        return back;
+    }
+
+    void sample(float* slots, const float* in, float* left, float* right, int32_t k, Delay d) {
+        const float x = fromHost(in[k]);
+        w = w == kAccumulatingRing - 1 ? 0 : w + 1;
+        double r = w - d;
+        if (r < 0.0) r += kAccumulatingRing;
+        // A read that rounds onto the ring's length is slot 0.
+        if (r >= kAccumulatingRing) r -= kAccumulatingRing;
+        const auto n = static_cast<int32_t>(r);
+        const double f = r - n;
+        const int32_t b = n == kAccumulatingRing - 1 ? 0 : n + 1;
+        const double delayed = slots[n] * (1.0 - f) + slots[b] * f;
+        slots[w] = stored(x + feedback * delayed);
+        const double y = x + effect * delayed;
+        left[k] = stored(fromHost(left[k]) + leftGain * y);
+        right[k] = stored(fromHost(right[k]) + rightGain * y);
+    }
+
+    // Four samples at once while the reads and writes need no wrap, the reads are one run of
+    // consecutive slots and lie behind the group's writes.
+    bool four(float* slots, const float* in, float* left, float* right, const Delay* d) {
+        if (w + lanes::kWidth > kAccumulatingRing - 1) return false;
+        const lanes::Wide r = lanes::sub(lanes::slotsFrom(w + 1), lanes::load(d));
+        if (!lanes::noneBelowZero(r)) return false;
+        int32_t n0 = 0;
+        lanes::Wide f{};
+        if (!lanes::consecutiveSlots(r, n0, f) || n0 + lanes::kWidth > w) return false;
+        const lanes::Wide delayed = lanes::interpolated(slots + n0, f);
+        const lanes::Floats xs = lanes::loadFloats(in);
+        const lanes::Wide x = lanes::widen(xs);
+        const lanes::Floats written =
+            lanes::narrow(lanes::add(x, lanes::mul(lanes::splat(feedback), delayed)));
+        if (lanes::nearTheEdge(xs, written)) return false;
+        lanes::store(slots + w + 1, written);
+        const lanes::Wide y = lanes::add(x, lanes::mul(lanes::splat(effect), delayed));
+        lanes::store(left, lanes::addedTo(left, lanes::mul(lanes::splat(leftGain), y)));
+        lanes::store(right, lanes::addedTo(right, lanes::mul(lanes::splat(rightGain), y)));
+        w += lanes::kWidth;
+        return true;
+    }
+
+    Sweep<true> sweep;
+    Delay back;
+    const double feedback;
+    const double effect;
+    const double leftGain;
+    const double rightGain;
+    int32_t w;
+};
+
+template <typename Kernel>
+void oneAtATime(Line& line, const Settings& settings, SinSweep& sweep, const float* in, float* left,
+                float* right, int32_t frames) {
+    Kernel kernel(line, settings, sweep);
+    float* slots = line.slots.data();
+    for (int32_t k = 0; k < frames; ++k) kernel.sample(slots, in, left, right, k, kernel.next());
+    line.writeIndex = kernel.w;
+    kernel.sweep.storeTo(sweep);
+}
+
+// The sweep steps through a stretch of samples, one at a time, before the line runs through it
+// four at a time. A group loads its four delays at once, which the processor cannot take from the
+// four stores that have only just written them: stepped group by group, each group would wait for
+// them to reach the cache. (One sample at a time, each load takes its delay from its one store,
+// and a stretch gains nothing.)
+template <typename Kernel>
+void inLanes(Line& line, const Settings& settings, SinSweep& sweep, const float* in, float* left,
+             float* right, int32_t frames) {
+    Kernel kernel(line, settings, sweep);
+    float* slots = line.slots.data();
+    for (int32_t start = 0; start < frames; start += lanes::kStretch) {
+        const int32_t n = frames - start < lanes::kStretch ? frames - start : lanes::kStretch;
+        typename Kernel::Delay delays[lanes::kStretch];
+        for (int32_t k = 0; k < n; ++k) delays[k] = kernel.next();
+        const float* x = in + start;
+        float* l = left + start;
+        float* r = right + start;
+        int32_t k = 0;
+        for (; k + lanes::kWidth <= n; k += lanes::kWidth) {
+            if (kernel.four(slots, x + k, l + k, r + k, delays + k)) continue;
+            for (int32_t lane = 0; lane < lanes::kWidth; ++lane) {
+                kernel.sample(slots, x, l, r, k + lane, delays[k + lane]);
+            }
+        }
+        for (; k < n; ++k) kernel.sample(slots, x, l, r, k, delays[k]);
+    }
+    line.writeIndex = kernel.w;
+    kernel.sweep.storeTo(sweep);
+}
+
+}  // namespace
+
+void replacingSwept(Line& line, const Settings& settings, SinSweep& sweep, const float* in,
+                    float* left, float* right, int32_t frames) {
+    oneAtATime<Replacing>(line, settings, sweep, in, left, right, frames);
+}
+
+void accumulatingSwept(Line& line, const Settings& settings, SinSweep& sweep, const float* in,
+                       float* left, float* right, int32_t frames) {
+    oneAtATime<Accumulating>(line, settings, sweep, in, left, right, frames);
+}
+
+void replacingSweptInLanes(Line& line, const Settings& settings, SinSweep& sweep, const float* in,
+                           float* left, float* right, int32_t frames) {
+    inLanes<Replacing>(line, settings, sweep, in, left, right, frames);
+}
+
+void accumulatingSweptInLanes(Line& line, const Settings& settings, SinSweep& sweep,
+                              const float* in, float* left, float* right, int32_t frames) {
+    inLanes<Accumulating>(line, settings, sweep, in, left, right, frames);
+}
+
+}  // namespace floorkernel
