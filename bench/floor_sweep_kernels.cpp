@@ -3,19 +3,10 @@
 
 #include <cassert>
 
+#include "bench/floor_line.h"
 #include "dsp/cos_table.h"
-#include "dsp/lanes.h"
-#include "shell/sweep_delay.h"
 
 namespace floorkernel {
-
-namespace {
-
-constexpr double kSamplesPerPosition = 333.0;
-constexpr int32_t kReplacingRing = SweepDelay::kReplacingRing;
-constexpr int32_t kAccumulatingRing = SweepDelay::kAccumulatingRing;
-
-}  // namespace
 
 SinSweep SinSweep::fromValues(float delay, float sweepTime, float range) {
     const double d = delay * 0.2;
@@ -110,31 +101,17 @@ inline int32_t delayOf(float position) {
     return static_cast<int32_t>(kSamplesPerPosition * position);
 }
 
-struct Replacing {
+struct Replacing : ReplacingLine {
     using Delay = int32_t;
 
     Replacing(const Line& line, const Settings& settings, const SinSweep& s)
-        : sweep(s),
-          delay(delayOf(s.position)),
-          feedback(settings.feedback),
-          effect(settings.effect),
-          w(line.writeIndex) {}
+        : ReplacingLine{settings.feedback, settings.effect, line.writeIndex},
+          sweep(s),
+          delay(delayOf(s.position)) {}
 
     Delay next() {
         if (sweep.advance()) delay = delayOf(sweep.position);
         return delay;
-    }
-
-    void sample(float* slots, const float* in, float* left, float* right, int32_t k, Delay d) {
-        const float x = fromHost(in[k]);
-        w = w == kReplacingRing - 1 ? 0 : w + 1;
-        int32_t r = w - d;
-        if (r < 0) r += kReplacingRing;
-        const double delayed = slots[r];
-        slots[w] = stored(x + feedback * delayed);
-        const float y = stored(x + effect * delayed);
-        left[k] = y;
-        right[k] = y;
     }
 
     // Four samples at once while all four read the same distance back, the reads and writes
@@ -142,95 +119,35 @@ struct Replacing {
     // group before it has just written with one wide store, which the processor cannot hand on
     // from the store, and would wait for it to reach the cache.
     bool four(float* slots, const float* in, float* left, float* right, const Delay* d) {
-        if (w + lanes::kWidth > kReplacingRing - 1 || !lanes::allEqual(d)) return false;
-        const int32_t r = w + 1 - d[0];
-        if (r < 0 || d[0] < 2 * lanes::kWidth) return false;
-        const lanes::Wide delayed = lanes::load(slots + r);
-        const lanes::Floats xs = lanes::loadFloats(in);
-        const lanes::Wide x = lanes::widen(xs);
-        const lanes::Floats written =
-            lanes::narrow(lanes::add(x, lanes::mul(lanes::splat(feedback), delayed)));
-        const lanes::Floats y =
-            lanes::narrow(lanes::add(x, lanes::mul(lanes::splat(effect), delayed)));
-        if (lanes::nearTheEdge(xs, written, y)) return false;
-        lanes::store(slots + w + 1, written);
-        lanes::store(left, y);
-        lanes::store(right, y);
-        w += lanes::kWidth;
-        return true;
+        if (w + lanes::kWidth > kRing - 1 || !lanes::allEqual(d)) return false;
+        if (w + 1 - d[0] < 0 || d[0] < 2 * lanes::kWidth) return false;
+        return ReplacingLine::four(slots, in, left, right, d[0]);
     }
 
     Sweep<false> sweep;
     Delay delay;
-    const double feedback;
-    const double effect;
-    int32_t w;
 };
 
-struct Accumulating {
+struct Accumulating : AccumulatingLine {
     using Delay = double;
 
     Accumulating(const Line& line, const Settings& settings, const SinSweep& s)
-        : sweep(s),
-          back(kSamplesPerPosition * s.position),
-          feedback(settings.feedback),
-          effect(settings.effect),
-          leftGain((1.0 - settings.pan) * 2.0 > 1.0 ? 1.0 : (1.0 - settings.pan) * 2.0),
-          rightGain(2.0 * settings.pan > 1.0 ? 1.0 : 2.0 * settings.pan),
-          w(line.writeIndex) {}
+        : AccumulatingLine{settings.feedback, settings.effect, leftGainFor(settings.pan),
+                           rightGainFor(settings.pan), line.writeIndex},
+          sweep(s),
+          back(kSamplesPerPosition * s.position) {}
 
     Delay next() {
         if (sweep.advance()) back = kSamplesPerPosition * sweep.position;
         return back;
     }
 
-    void sample(float* slots, const float* in, float* left, float* right, int32_t k, Delay d) {
-        const float x = fromHost(in[k]);
-        w = w == kAccumulatingRing - 1 ? 0 : w + 1;
-        double r = w - d;
-        if (r < 0.0) r += kAccumulatingRing;
-        // A read that rounds onto the ring's length is slot 0.
-        if (r >= kAccumulatingRing) r -= kAccumulatingRing;
-        const auto n = static_cast<int32_t>(r);
-        const double f = r - n;
-        const int32_t b = n == kAccumulatingRing - 1 ? 0 : n + 1;
-        const double delayed = slots[n] * (1.0 - f) + slots[b] * f;
-        slots[w] = stored(x + feedback * delayed);
-        const double y = x + effect * delayed;
-        left[k] = stored(fromHost(left[k]) + leftGain * y);
-        right[k] = stored(fromHost(right[k]) + rightGain * y);
-    }
-
-    // Four samples at once while the reads and writes need no wrap, the reads are one run of
-    // consecutive slots and lie behind the group's writes.
     bool four(float* slots, const float* in, float* left, float* right, const Delay* d) {
-        if (w + lanes::kWidth > kAccumulatingRing - 1) return false;
-        const lanes::Wide r = lanes::sub(lanes::slotsFrom(w + 1), lanes::load(d));
-        if (!lanes::noneBelowZero(r)) return false;
-        int32_t n0 = 0;
-        lanes::Wide f{};
-        if (!lanes::consecutiveSlots(r, n0, f) || n0 + lanes::kWidth > w) return false;
-        const lanes::Wide delayed = lanes::interpolated(slots + n0, f);
-        const lanes::Floats xs = lanes::loadFloats(in);
-        const lanes::Wide x = lanes::widen(xs);
-        const lanes::Floats written =
-            lanes::narrow(lanes::add(x, lanes::mul(lanes::splat(feedback), delayed)));
-        if (lanes::nearTheEdge(xs, written)) return false;
-        lanes::store(slots + w + 1, written);
-        const lanes::Wide y = lanes::add(x, lanes::mul(lanes::splat(effect), delayed));
-        lanes::store(left, lanes::addedTo(left, lanes::mul(lanes::splat(leftGain), y)));
-        lanes::store(right, lanes::addedTo(right, lanes::mul(lanes::splat(rightGain), y)));
-        w += lanes::kWidth;
-        return true;
+        return AccumulatingLine::four(slots, in, left, right, lanes::load(d));
     }
 
     Sweep<true> sweep;
     Delay back;
-    const double feedback;
-    const double effect;
-    const double leftGain;
-    const double rightGain;
-    int32_t w;
 };
 
 template <typename Kernel>

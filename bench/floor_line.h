@@ -1,0 +1,115 @@
+// The line arithmetic both kinds of floor kernel share, with the delay held or swept: one sample,
+// or four at once, reading a given distance behind the write slot, exactly as the paths do (the
+// subnormal rule included). What differs between the kinds is only where the distance comes from.
+#pragma once
+
+#include <cstdint>
+
+#include "dsp/lanes.h"
+#include "shell/sweep_delay.h"
+
+namespace floorkernel {
+
+constexpr double kSamplesPerPosition = 333.0;
+
+// The replacing path: a whole-sample read, the mix written to both outputs.
+struct ReplacingLine {
+    static constexpr int32_t kRing = SweepDelay::kReplacingRing;
+
+    double feedback;
+    double effect;
+    int32_t w;  // the slot written last
+
+    void sample(float* slots, const float* in, float* left, float* right, int32_t k,
+                int32_t delay) {
+        const float x = fromHost(in[k]);
+        w = w == kRing - 1 ? 0 : w + 1;
+        int32_t r = w - delay;
+        if (r < 0) r += kRing;
+        const double delayed = slots[r];
+        slots[w] = stored(x + feedback * delayed);
+        const float y = stored(x + effect * delayed);
+        left[k] = y;
+        right[k] = y;
+    }
+
+    // Four samples reading `delay` back, when the caller has found that the reads and writes need
+    // no wrap and the reads lie behind the group's writes. False, with nothing written, where a
+    // value lies at the edge of the normal range: those samples run one at a time.
+    bool four(float* slots, const float* in, float* left, float* right, int32_t delay) {
+        const lanes::Wide delayed = lanes::load(slots + w + 1 - delay);
+        const lanes::Floats xs = lanes::loadFloats(in);
+        const lanes::Wide x = lanes::widen(xs);
+        const lanes::Floats written =
+            lanes::narrow(lanes::add(x, lanes::mul(lanes::splat(feedback), delayed)));
+        const lanes::Floats y =
+            lanes::narrow(lanes::add(x, lanes::mul(lanes::splat(effect), delayed)));
+        if (lanes::nearTheEdge(xs, written, y)) return false;
+        lanes::store(slots + w + 1, written);
+        lanes::store(left, y);
+        lanes::store(right, y);
+        w += lanes::kWidth;
+        return true;
+    }
+};
+
+// The accumulating path: an interpolated read, the panned mix added to both outputs.
+struct AccumulatingLine {
+    static constexpr int32_t kRing = SweepDelay::kAccumulatingRing;
+
+    double feedback;
+    double effect;
+    double leftGain;
+    double rightGain;
+    int32_t w;
+
+    static double leftGainFor(double pan) {
+        return (1.0 - pan) * 2.0 > 1.0 ? 1.0 : (1.0 - pan) * 2.0;
+    }
+    static double rightGainFor(double pan) { return 2.0 * pan > 1.0 ? 1.0 : 2.0 * pan; }
+
+    void sample(float* slots, const float* in, float* left, float* right, int32_t k, double back) {
+        const float x = fromHost(in[k]);
+        w = w == kRing - 1 ? 0 : w + 1;
+        double r = w - back;
+        if (r < 0.0) r += kRing;
+        // A read that rounds onto the ring's length is slot 0.
+        if (r >= kRing) r -= kRing;
+        const auto n = static_cast<int32_t>(r);
+        const double f = r - n;
+        const int32_t b = n == kRing - 1 ? 0 : n + 1;
+        const double delayed = slots[n] * (1.0 - f) + slots[b] * f;
+        slots[w] = stored(x + feedback * delayed);
+        const double y = x + effect * delayed;
+        left[k] = stored(fromHost(left[k]) + leftGain * y);
+        right[k] = stored(fromHost(right[k]) + rightGain * y);
+    }
+
+    // Four samples reading `backs` behind the slots they write, while the reads and writes need no
+    // wrap, the reads are one run of consecutive slots and lie behind the group's writes, and no
+    // value lies at the edge of the normal range; otherwise false, with nothing written.
+    // The distances are one for all four lanes (a Splat) or one each (a Wide).
+    template <typename Backs>
+    bool four(float* slots, const float* in, float* left, float* right, Backs backs) {
+        if (w + lanes::kWidth > kRing - 1) return false;
+        const lanes::Wide r = lanes::sub(lanes::slotsFrom(w + 1), backs);
+        if (!lanes::noneBelowZero(r)) return false;
+        int32_t n0 = 0;
+        lanes::Wide f{};
+        if (!lanes::consecutiveSlots(r, n0, f) || n0 + lanes::kWidth > w) return false;
+        const lanes::Wide delayed = lanes::interpolated(slots + n0, f);
+        const lanes::Floats xs = lanes::loadFloats(in);
+        const lanes::Wide x = lanes::widen(xs);
+        const lanes::Floats written =
+            lanes::narrow(lanes::add(x, lanes::mul(lanes::splat(feedback), delayed)));
+        if (lanes::nearTheEdge(xs, written)) return false;
+        lanes::store(slots + w + 1, written);
+        const lanes::Wide y = lanes::add(x, lanes::mul(lanes::splat(effect), delayed));
+        lanes::store(left, lanes::addedTo(left, lanes::mul(lanes::splat(leftGain), y)));
+        lanes::store(right, lanes::addedTo(right, lanes::mul(lanes::splat(rightGain), y)));
+        w += lanes::kWidth;
+        return true;
+    }
+};
+
+}  // namespace floorkernel
