@@ -31,7 +31,7 @@ else
 fi
 
 # A folder with nothing but the bundle, so that whatever the tools find comes from it.
-mkdir -p "$WORK/lv2" "$WORK/spec"
+mkdir -p "$WORK/lv2" "$WORK/vocabulary"
 ln -s "$BUNDLE" "$WORK/lv2/tavrenix.lv2"
 export LV2_PATH=$WORK/lv2
 
@@ -68,8 +68,8 @@ fi
 
 # lilv knows a plug-in's class only from the core vocabulary's list of classes: this one look has
 # that vocabulary beside the bundle.
-ln -s /usr/lib/lv2/core.lv2 "$WORK/spec/core.lv2"
-info=$(LV2_PATH=$WORK/lv2:$WORK/spec lv2info "$URI" 2>/dev/null) || true
+ln -s /usr/lib/lv2/core.lv2 "$WORK/vocabulary/core.lv2"
+info=$(LV2_PATH=$WORK/lv2:$WORK/vocabulary lv2info "$URI" 2>/dev/null) || true
 if grep -qE '^\s*Class:\s+Flanger' <<<"$info"; then
     pass "lv2info gives the class Flanger"
 else
