@@ -50,7 +50,7 @@ struct Accumulating : AccumulatingLine {
     }
 
     bool four(float* slots, const float* in, float* left, float* right) {
-        return AccumulatingLine::four(slots, in, left, right, lanes::splat(back));
+        return AccumulatingLine::four(slots, in, left, right, L::splat(back));
     }
 
     const double back;

@@ -5,10 +5,13 @@
 
 #include <cstdint>
 
-#include "dsp/lanes.h"
+#include "dsp/baseline_lanes.h"
 #include "shell/sweep_delay.h"
 
 namespace floorkernel {
+
+// The form of the lanes the kernels run.
+using L = lanes::Baseline;
 
 constexpr double kSamplesPerPosition = 333.0;
 
@@ -37,17 +40,17 @@ struct ReplacingLine {
     // no wrap and the reads lie behind the group's writes. False, with nothing written, where a
     // value lies at the edge of the normal range: those samples run one at a time.
     bool four(float* slots, const float* in, float* left, float* right, int32_t delay) {
-        const lanes::Wide delayed = lanes::load(slots + w + 1 - delay);
-        const lanes::Floats xs = lanes::loadFloats(in);
-        const lanes::Wide x = lanes::widen(xs);
-        const lanes::Floats written =
-            lanes::narrow(lanes::add(x, lanes::mul(lanes::splat(feedback), delayed)));
-        const lanes::Floats y =
-            lanes::narrow(lanes::add(x, lanes::mul(lanes::splat(effect), delayed)));
-        if (lanes::nearTheEdge(xs, written, y)) return false;
-        lanes::store(slots + w + 1, written);
-        lanes::store(left, y);
-        lanes::store(right, y);
+        const L::Wide delayed = L::load(slots + w + 1 - delay);
+        const L::Floats xs = L::loadFloats(in);
+        const L::Wide x = L::widen(xs);
+        const L::Floats written =
+            L::narrow(L::add(x, L::mul(L::splat(feedback), delayed)));
+        const L::Floats y =
+            L::narrow(L::add(x, L::mul(L::splat(effect), delayed)));
+        if (L::nearTheEdge(xs, written, y)) return false;
+        L::store(slots + w + 1, written);
+        L::store(left, y);
+        L::store(right, y);
         w += lanes::kWidth;
         return true;
     }
@@ -92,21 +95,21 @@ struct AccumulatingLine {
     template <typename Backs>
     bool four(float* slots, const float* in, float* left, float* right, Backs backs) {
         if (w + lanes::kWidth > kRing - 1) return false;
-        const lanes::Wide r = lanes::sub(lanes::slotsFrom(w + 1), backs);
-        if (!lanes::noneBelowZero(r)) return false;
+        const L::Wide r = L::sub(L::slotsFrom(w + 1), backs);
+        if (!L::noneBelowZero(r)) return false;
         int32_t n0 = 0;
-        lanes::Wide f{};
-        if (!lanes::consecutiveSlots(r, n0, f) || n0 + lanes::kWidth > w) return false;
-        const lanes::Wide delayed = lanes::interpolated(slots + n0, f);
-        const lanes::Floats xs = lanes::loadFloats(in);
-        const lanes::Wide x = lanes::widen(xs);
-        const lanes::Floats written =
-            lanes::narrow(lanes::add(x, lanes::mul(lanes::splat(feedback), delayed)));
-        if (lanes::nearTheEdge(xs, written)) return false;
-        lanes::store(slots + w + 1, written);
-        const lanes::Wide y = lanes::add(x, lanes::mul(lanes::splat(effect), delayed));
-        lanes::store(left, lanes::addedTo(left, lanes::mul(lanes::splat(leftGain), y)));
-        lanes::store(right, lanes::addedTo(right, lanes::mul(lanes::splat(rightGain), y)));
+        L::Wide f{};
+        if (!L::consecutiveSlots(r, n0, f) || n0 + lanes::kWidth > w) return false;
+        const L::Wide delayed = L::interpolated(slots + n0, f);
+        const L::Floats xs = L::loadFloats(in);
+        const L::Wide x = L::widen(xs);
+        const L::Floats written =
+            L::narrow(L::add(x, L::mul(L::splat(feedback), delayed)));
+        if (L::nearTheEdge(xs, written)) return false;
+        L::store(slots + w + 1, written);
+        const L::Wide y = L::add(x, L::mul(L::splat(effect), delayed));
+        L::store(left, L::addedTo(left, L::mul(L::splat(leftGain), y)));
+        L::store(right, L::addedTo(right, L::mul(L::splat(rightGain), y)));
         w += lanes::kWidth;
         return true;
     }

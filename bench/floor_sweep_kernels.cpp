@@ -119,7 +119,7 @@ struct Replacing : ReplacingLine {
     // group before it has just written with one wide store, which the processor cannot hand on
     // from the store, and would wait for it to reach the cache.
     bool four(float* slots, const float* in, float* left, float* right, const Delay* d) {
-        if (w + lanes::kWidth > kRing - 1 || !lanes::allEqual(d)) return false;
+        if (w + lanes::kWidth > kRing - 1 || !L::allEqual(d)) return false;
         if (w + 1 - d[0] < 0 || d[0] < 2 * lanes::kWidth) return false;
         return ReplacingLine::four(slots, in, left, right, d[0]);
     }
@@ -143,7 +143,7 @@ struct Accumulating : AccumulatingLine {
     }
 
     bool four(float* slots, const float* in, float* left, float* right, const Delay* d) {
-        return AccumulatingLine::four(slots, in, left, right, lanes::load(d));
+        return AccumulatingLine::four(slots, in, left, right, L::load(d));
     }
 
     Sweep<true> sweep;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "dsp/cos_table.h"
+#include "dsp/dispatch.h"
 #include "params/parameters.h"
 #include "params/program.h"
 #include "shell/relaxed.h"
@@ -113,6 +114,9 @@ public:
     // Range as last sent to this instance. It is kept per instance (not once for the library) so
     // that a host saving a project reads back each instance's own Range.
     Relaxed<float> fGetRange;
+    // The form of the lanes the last block's groups were given (dsp/dispatch.h): the audio
+    // thread's own record, for the tests.
+    dispatch::Form lanesRan = dispatch::Form::kBaseline;
 
 private:
     SweepDelayProgram& currentProgram() { return programs[getProgram()]; }

@@ -8,9 +8,13 @@
 #include <cstring>
 #include <limits>
 
-#include "dsp/lanes.h"
+#include "dsp/baseline_lanes.h"
 
 namespace {
+
+// The lane operations of the baseline form; the AVX2 form meets these edges through the plug-in
+// (tests/abi/subnormal_test.cpp, run under each form).
+using L = lanes::Baseline;
 
 uint32_t bits(float value) {
     uint32_t b;
@@ -55,7 +59,7 @@ TEST(Subnormals, StoredAsTheRuleSaysInBothForms) {
             double in[lanes::kWidth] = {0.5, -0.25, 1.0, 2.0};
             in[lane] = c.value;
             float out[lanes::kWidth];
-            lanes::store(out, lanes::narrowStored(lanes::load(in)));
+            L::store(out, L::narrowStored(L::load(in)));
             EXPECT_EQ(bits(out[lane]), bits(c.expected)) << "lane " << lane;
             EXPECT_EQ(out[(lane + 1) % lanes::kWidth],
                       static_cast<float>(in[(lane + 1) % lanes::kWidth]));
@@ -91,7 +95,7 @@ TEST(Subnormals, ReadFromTheHostAsTheRuleSaysInBothForms) {
             in[lane] = c.value;
             // Widened and narrowed back, a float keeps its bits.
             float out[lanes::kWidth];
-            lanes::store(out, lanes::narrow(lanes::loadFromHost(in)));
+            L::store(out, L::narrow(L::loadFromHost(in)));
             EXPECT_EQ(bits(out[lane]), bits(c.expected)) << "lane " << lane;
         }
     }
@@ -99,7 +103,7 @@ TEST(Subnormals, ReadFromTheHostAsTheRuleSaysInBothForms) {
     EXPECT_TRUE(std::isnan(fromHost(nan)));
     const float nans[lanes::kWidth] = {nan, nan, nan, nan};
     float out[lanes::kWidth];
-    lanes::store(out, lanes::narrow(lanes::loadFromHost(nans)));
+    L::store(out, L::narrow(L::loadFromHost(nans)));
     for (float x : out) EXPECT_TRUE(std::isnan(x));
 }
 
@@ -132,12 +136,12 @@ TEST(Subnormals, QuickTestFindsEveryValueAtTheEdge) {
         for (int lane = 0; lane < lanes::kWidth; ++lane) {
             float v[lanes::kWidth] = {0.5f, 0.0f, -3.0f, 1e-30f};
             v[lane] = c.value;
-            EXPECT_EQ(lanes::nearTheEdge(lanes::loadFloats(v)), c.atTheEdge)
+            EXPECT_EQ(L::nearTheEdge(L::loadFloats(v)), c.atTheEdge)
                 << c.value << " in lane " << lane;
             // Any one of several vectors is enough.
             const float quarters[lanes::kWidth] = {0.25f, 0.25f, 0.25f, 0.25f};
-            const lanes::Floats calm = lanes::loadFloats(quarters);
-            EXPECT_EQ(lanes::nearTheEdge(calm, calm, lanes::loadFloats(v)), c.atTheEdge);
+            const L::Floats calm = L::loadFloats(quarters);
+            EXPECT_EQ(L::nearTheEdge(calm, calm, L::loadFloats(v)), c.atTheEdge);
         }
     }
 }
@@ -149,14 +153,14 @@ TEST(Subnormals, OutputsAddedToFollowTheRule) {
     const double share[lanes::kWidth] = {0.0, 0x1p-126, 0.25, 0x1p-126 - 0x1p-151 - 0x1p-153};
     const float expected[lanes::kWidth] = {0.0f, 0x1p-126f, 0.75f, 0.0f};
     float out[lanes::kWidth];
-    lanes::store(out, lanes::addedTo(held, lanes::load(share)));
+    L::store(out, L::addedTo(held, L::load(share)));
     for (int lane = 0; lane < lanes::kWidth; ++lane) {
         EXPECT_EQ(bits(out[lane]), bits(expected[lane])) << "lane " << lane;
         EXPECT_EQ(bits(out[lane]), bits(stored(fromHost(held[lane]) + share[lane])));
     }
     const float calm[lanes::kWidth] = {0.5f, -0.5f, 0.0f, 2.0f};
     const double small[lanes::kWidth] = {0.25, -0.25, 0x1p-160, -1.0};
-    lanes::store(out, lanes::addedTo(calm, lanes::load(small)));
+    L::store(out, L::addedTo(calm, L::load(small)));
     for (int lane = 0; lane < lanes::kWidth; ++lane) {
         EXPECT_EQ(bits(out[lane]), bits(stored(calm[lane] + small[lane]))) << "lane " << lane;
     }

@@ -1,0 +1,65 @@
+// What the accumulating path's one-sample form and every form of its groups share: the ring, the
+// pan's gains, and how the path calls a form's groups. Nothing here depends on a form, so the
+// AVX2 form includes it outside its target region, with the baseline.
+#pragma once
+
+#include <cstdint>
+
+#include "dsp/delay_line.h"
+#include "dsp/lanes.h"
+#include "shell/sweep_delay.h"
+
+namespace accumulating {
+
+constexpr int32_t kRing = SweepDelay::kAccumulatingRing;
+
+// A group's last sample reads the slot after the one its delay lands in, which must lie behind the
+// first slot the group writes: no read distance of four samples or less allows a group.
+constexpr double kNearestGroupRead = lanes::kWidth;
+
+// The side toward which the pan moves stays at unity, the other falls linearly to 0 at the end.
+// Both gains have a ceiling and no floor: a PAN outside 0 to 1 turns one side negative.
+inline double leftGain(double pan) {
+    const double gain = (1.0 - pan) * 2.0;
+    return gain > 1.0 ? 1.0 : gain;
+}
+
+inline double rightGain(double pan) {
+    const double gain = 2.0 * pan;
+    return gain > 1.0 ? 1.0 : gain;
+}
+
+// PAN as the last sample found it, and the gains it gives. PAN is read on every sample, but its
+// gains are worked out again only when its bits change: hosts move it rarely, if ever, within a
+// block.
+struct PanGains {
+    float pan;
+    double left;
+    double right;
+
+    explicit PanGains(float value) : pan(value), left(leftGain(value)), right(rightGain(value)) {}
+
+    void follow(float now) {
+        if (TAVRENIX_UNLIKELY(bitsOf(now) != bitsOf(pan))) *this = PanGains(now);
+    }
+};
+
+// What the groups start from: Feedback and Effect as the path last read them, and PAN's gains.
+struct Settings {
+    float feedback;
+    float effect;
+    PanGains gains;
+};
+
+// Groups of four from sample k of a stretch on, for as long as each group can run at once (see
+// dsp/accumulating_groups.h): moves the write slot w on and returns the first sample not done.
+using GroupRunner = int32_t (*)(const SweepDelay& plugin, float* line, int32_t& w,
+                                const double* backs, const float* in, float* left, float* right,
+                                int32_t k, int32_t frames, const Settings& settings);
+
+// The AVX2 form's (dsp/avx2_groups.cpp), in builds that hold it.
+int32_t runGroupsAvx2(const SweepDelay& plugin, float* line, int32_t& w, const double* backs,
+                      const float* in, float* left, float* right, int32_t k, int32_t frames,
+                      const Settings& settings);
+
+}  // namespace accumulating

@@ -1,0 +1,44 @@
+// Both paths' groups in the AVX2 form. Everything that code outside this file shares (the paths'
+// common headers, the sweep, the fields, the standard library) is included first, for the
+// baseline, so that no inline function the baseline calls is ever compiled here for AVX2: the
+// linker could otherwise hand the baseline that copy. Only the templates of the groups and the
+// AVX2 operations follow, inside the target region, and only the two functions below are
+// instantiated from them.
+#include <immintrin.h>
+
+#include <cassert>
+#include <cstdint>
+
+#include "dsp/accumulating.h"
+#include "dsp/delay_line.h"
+#include "dsp/lanes.h"
+#include "dsp/replacing.h"
+#include "dsp/subnormals.h"
+#include "shell/sweep_delay.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+#include "dsp/accumulating_groups.h"
+#include "dsp/lane_form.h"
+#include "dsp/lanes_avx2.h"
+#include "dsp/replacing_groups.h"
+
+namespace lanes {
+using Avx2 = Form<Avx2Ops>;
+}
+
+int32_t accumulating::runGroupsAvx2(const SweepDelay& plugin, float* line, int32_t& w,
+                                    const double* backs, const float* in, float* left, float* right,
+                                    int32_t k, int32_t frames, const Settings& settings) {
+    return runGroups<lanes::Avx2>(plugin, line, w, backs, in, left, right, k, frames, settings);
+}
+
+int32_t replacing::runGroupsAvx2(const SweepDelay& plugin, float* line, int32_t& w,
+                                 const int32_t* distances, const float* in, float* left,
+                                 float* right, int32_t k, int32_t frames,
+                                 const Settings& settings) {
+    return runGroups<lanes::Avx2>(plugin, line, w, distances, in, left, right, k, frames, settings);
+}
+
+#pragma GCC pop_options

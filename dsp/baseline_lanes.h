@@ -1,0 +1,31 @@
+// The form of the lanes that every processor of its kind runs: SSE2 on x86-64, NEON on aarch64,
+// plain C++ anywhere else, or everywhere when the build asks for TAVRENIX_PORTABLE_LANES.
+#pragma once
+
+#include "dsp/lane_form.h"
+
+#if defined(TAVRENIX_PORTABLE_LANES)
+#include "dsp/lanes_portable.h"
+#elif defined(__SSE2__) || defined(_M_X64)
+#include "dsp/lanes_sse2.h"
+#elif defined(__aarch64__) && defined(__ARM_NEON)
+#include "dsp/lanes_neon.h"
+#else
+#include "dsp/lanes_portable.h"
+#endif
+
+namespace lanes {
+
+#if defined(TAVRENIX_PORTABLE_LANES) || \
+    !(defined(__SSE2__) || defined(_M_X64) || (defined(__aarch64__) && defined(__ARM_NEON)))
+using Baseline = Form<PortableOps>;
+constexpr const char* kBaselineName = "portable";
+#elif defined(__SSE2__) || defined(_M_X64)
+using Baseline = Form<Sse2Ops>;
+constexpr const char* kBaselineName = "SSE2";
+#else
+using Baseline = Form<NeonOps>;
+constexpr const char* kBaselineName = "NEON";
+#endif
+
+}  // namespace lanes

@@ -1,0 +1,39 @@
+// What the replacing path's one-sample form and every form of its groups share: the ring, the
+// shortest distance a group reads at, and how the path calls a form's groups. Nothing here
+// depends on a form, so the AVX2 form includes it outside its target region, with the baseline.
+#pragma once
+
+#include <cstdint>
+
+#include "dsp/delay_line.h"
+#include "dsp/lanes.h"
+#include "shell/sweep_delay.h"
+
+namespace replacing {
+
+constexpr int32_t kRing = SweepDelay::kReplacingRing;
+
+// Groups of four run only where the read lies at least two groups back. Nearer, a group reads
+// slots that the group just before it has only now written with one wide store, and a load that
+// takes part of a store cannot be served from it: each group would wait for the one before to
+// reach the cache, which is slower than one sample at a time, each reading a single earlier store.
+constexpr int32_t kShortestGroupDistance = 2 * lanes::kWidth;
+
+// What the groups start from: Feedback and Effect as the path last read them.
+struct Settings {
+    float feedback;
+    float effect;
+};
+
+// Groups of four from sample k of a stretch on, for as long as each group can run at once (see
+// dsp/replacing_groups.h): moves the write slot w on and returns the first sample not done.
+using GroupRunner = int32_t (*)(const SweepDelay& plugin, float* line, int32_t& w,
+                                const int32_t* distances, const float* in, float* left,
+                                float* right, int32_t k, int32_t frames, const Settings& settings);
+
+// The AVX2 form's (dsp/avx2_groups.cpp), in builds that hold it.
+int32_t runGroupsAvx2(const SweepDelay& plugin, float* line, int32_t& w, const int32_t* distances,
+                      const float* in, float* left, float* right, int32_t k, int32_t frames,
+                      const Settings& settings);
+
+}  // namespace replacing
