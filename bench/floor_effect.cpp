@@ -12,7 +12,8 @@
 // Built a second time with TAVRENIX_FLOOR_SWEEP=1 as tavrenix_floor_sweep: the sweep floors
 // (floor_sweep_kernels.h), program 0's Sin sweep moving the delay from 6.66 to 19.98 samples as
 // the plug-in's does, from a fresh instance's start; parameter 3 (SweepTime) can be set as well.
-// There both kernels run in lanes: one sample at a time, the sweep's long chain from the table to
+// Built once more with TAVRENIX_FLOOR_AVX2=1 as tavrenix_floor_sweep_avx2, the same in the AVX2
+// form of the lanes. There both kernels run in lanes: one sample at a time, the sweep's long chain from the table to
 // each read's slot fills the processor's window, and the replacing kernel's groups run only at
 // delays of two groups or more, where they no longer wait for each other.
 #include <algorithm>
@@ -29,7 +30,11 @@ constexpr bool kSweeps = TAVRENIX_FLOOR_SWEEP != 0;
 constexpr int32_t kFeedbackIndex = 2;
 constexpr int32_t kSweepTimeIndex = 3;
 constexpr int32_t kNumParams = 7;
+#if TAVRENIX_FLOOR_AVX2
+constexpr const char* kName = "Sweep floor kernels (AVX2)";
+#else
 constexpr const char* kName = kSweeps ? "Sweep floor kernels" : "Floor kernels";
+#endif
 
 // Program 0's values.
 constexpr float kDelay = 0.1f;

@@ -6,12 +6,20 @@
 #include <cstdint>
 
 #include "dsp/baseline_lanes.h"
+#if defined(TAVRENIX_FLOOR_AVX2) && TAVRENIX_FLOOR_AVX2
+#include "dsp/lanes_avx2.h"
+#endif
 #include "shell/sweep_delay.h"
 
 namespace floorkernel {
 
-// The form of the lanes the kernels run.
+// The form of the lanes the kernels run: the baseline, or AVX2 in the module built for it
+// throughout (bench/CMakeLists.txt).
+#if defined(TAVRENIX_FLOOR_AVX2) && TAVRENIX_FLOOR_AVX2
+using L = lanes::Form<lanes::Avx2Ops>;
+#else
 using L = lanes::Baseline;
+#endif
 
 constexpr double kSamplesPerPosition = 333.0;
 

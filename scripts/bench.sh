@@ -45,6 +45,12 @@ PLUGINS=(
     "$OUT/tavrenix.lv2@feedback=0.99"
 )
 NAMES=(Tavrenix ZamDelay "LSP Slapback" "Floor kernels" "Sweep floor" Tavrenix)
+# The sweep floors in the AVX2 form, where the processor has it: the plug-in runs that form there,
+# unless TAVRENIX_LANES=baseline forces the baseline on both.
+if [ -e "$OUT/bench/tavrenix_floor_sweep_avx2.so" ] && grep -qw avx2 /proc/cpuinfo; then
+    PLUGINS+=("$OUT/bench/tavrenix_floor_sweep_avx2.so@2=0.99")
+    NAMES+=("Sweep floor AVX2")
+fi
 
 # The flangers: name, plug-in with its values, and what the values mean in the plug-in's units.
 FLANGERS=(

@@ -2,6 +2,7 @@
 // plug-in plays with the values the bench gives both: the table compares like with like.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,12 +40,25 @@ TEST(FloorModule, PlaysWhatThePluginPlaysWithTheSameValues) {
          {{kFeedback, 0.99f}, {kSweepTime, 0.03f}},
          {{kFeedback, 0.99f}, {kSweepTime, 0.03f}}},
     };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+#if defined(TAVRENIX_FLOOR_SWEEP_AVX2_PATH)
+    // Built for AVX2 throughout: only a processor that has it may load the module.
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) {
+        for (const Case& c : cases) {
+            if (c.module == std::string(TAVRENIX_FLOOR_SWEEP_PATH)) {
+                all.push_back({c.what, TAVRENIX_FLOOR_SWEEP_AVX2_PATH, c.pluginValues,
+                               c.moduleValues});
+            }
+        }
+    }
+#endif
     const std::vector<float> input = floortest::noise(7, kFrames);
     const std::vector<float> silent(kFrames, 0.0f);
-    for (const Case& c : cases) {
+    for (const Case& c : all) {
         for (bench::AudioPath path :
              {bench::AudioPath::Replacing, bench::AudioPath::Accumulating}) {
-            SCOPED_TRACE(std::string(c.what) + ", " + bench::pathName(path));
+            SCOPED_TRACE(std::string(c.what) + ", " + c.module + ", " + bench::pathName(path));
             const auto run = [&](const char* library, const Values& values) {
                 return floortest::throughEffect(library, path, kBlock, false, values, input,
                                                 Outputs{silent, silent});
