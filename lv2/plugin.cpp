@@ -21,9 +21,21 @@ intptr_t noHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
     return opcode == audioMasterVersion ? 2400 : 0;
 }
 
-// The input is copied here before the outputs are zeroed, since a host may hand the same buffer
-// for the input and an output. Blocks longer than this run in pieces of it.
+// Where a host hands one buffer for the input and an output (LV2 allows it), the input is copied
+// here before the outputs are zeroed. Blocks longer than this run in pieces of it.
 constexpr uint32_t kScratchFrames = 1024;
+
+// The frames one call of the effect takes at most: its count is a signed 32-bit number.
+constexpr uint32_t kLongestCall = 1u << 30;
+
+// Whether n samples from a and n samples from b share any memory (byte addresses, so that buffers
+// of different objects can be compared).
+bool overlap(const float* a, const float* b, uint32_t n) {
+    const auto x = reinterpret_cast<uintptr_t>(a);
+    const auto y = reinterpret_cast<uintptr_t>(b);
+    const uintptr_t bytes = uintptr_t{n} * sizeof(float);
+    return x < y + bytes && y < x + bytes;
+}
 
 // A control port's value. The host may write it from another thread while a block runs; a
 // relaxed atomic load reads it whole, as the VST build's parameter fields are read.
@@ -65,6 +77,19 @@ public:
     void run(uint32_t frames) {
         takeControls();
         if (input == nullptr || left == nullptr || right == nullptr) return;
+        // The usual host keeps the input apart from the outputs: it is read where it lies.
+        if (!overlap(input, left, frames) && !overlap(input, right, frames)) {
+            std::fill_n(left, frames, 0.0f);
+            std::fill_n(right, frames, 0.0f);
+            for (uint32_t done = 0; done < frames;) {
+                const uint32_t n = std::min(frames - done, kLongestCall);
+                float* ins[] = {const_cast<float*>(input) + done};  // only ever read
+                float* outs[] = {left + done, right + done};
+                effect.process(ins, outs, static_cast<int32_t>(n));
+                done += n;
+            }
+            return;
+        }
         for (uint32_t done = 0; done < frames;) {
             const uint32_t n = std::min(frames - done, kScratchFrames);
             std::memcpy(scratch, input + done, n * sizeof(float));
