@@ -3,7 +3,9 @@
 # paths and its LV2 edition), the plain delays from Debian (ZamDelay, LSP Slapback Delay Mono),
 # the LV2 flangers from Debian a user would pick instead (Calf Flanger, GxFlanger, SWH Flanger,
 # mda ThruZero) and the floor kernels, each on white noise and on the silent tail after an
-# impulse, through each audio path, at block sizes 32, 512 and 4096.
+# impulse, through each audio path, at block sizes 32, 512 and 4096. Tavrenix runs the form of its
+# lanes that the processor allows (AVX2 where it reports it); TAVRENIX_LANES=baseline forces the
+# baseline, as for any host.
 #
 #   scripts/bench.sh                  times everything (under a minute once built)
 #   scripts/bench.sh -r 31 -s 5       more and longer repetitions (options go to tavrenix-bench)
@@ -42,15 +44,17 @@ PLUGINS=(
     "/usr/lib/vst/lsp-plugins/slap-delay-mono.so@15=0.5,20=0.01"
     "$OUT/bench/tavrenix_floor.so@2=0.99"
     "$OUT/bench/tavrenix_floor_sweep.so@2=0.99"
-    "$OUT/tavrenix.lv2@feedback=0.99"
 )
-NAMES=(Tavrenix ZamDelay "LSP Slapback" "Floor kernels" "Sweep floor" Tavrenix)
-# The sweep floors in the AVX2 form, where the processor has it: the plug-in runs that form there,
-# unless TAVRENIX_LANES=baseline forces the baseline on both.
-if [ -e "$OUT/bench/tavrenix_floor_sweep_avx2.so" ] && grep -qw avx2 /proc/cpuinfo; then
+NAMES=(Tavrenix ZamDelay "LSP Slapback" "Floor kernels" "Sweep floor")
+# The sweep floors in the AVX2 form, where the processor has it and the plug-in runs that form
+# (TAVRENIX_LANES=baseline forces the baseline on the plug-in, and leaves these out).
+if [ -e "$OUT/bench/tavrenix_floor_sweep_avx2.so" ] && grep -qw avx2 /proc/cpuinfo &&
+   [ "${TAVRENIX_LANES:-}" != baseline ]; then
     PLUGINS+=("$OUT/bench/tavrenix_floor_sweep_avx2.so@2=0.99")
     NAMES+=("Sweep floor AVX2")
 fi
+PLUGINS+=("$OUT/tavrenix.lv2@feedback=0.99")
+NAMES+=(Tavrenix)
 
 # The flangers: name, plug-in with its values, and what the values mean in the plug-in's units.
 FLANGERS=(
