@@ -16,8 +16,12 @@
 #include "dsp/subnormals.h"
 #include "shell/sweep_delay.h"
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 #include "dsp/accumulating_groups.h"
 #include "dsp/lane_form.h"
@@ -41,4 +45,8 @@ int32_t replacing::runGroupsAvx2(const SweepDelay& plugin, float* line, int32_t&
     return runGroups<lanes::Avx2>(plugin, line, w, distances, in, left, right, k, frames, settings);
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
