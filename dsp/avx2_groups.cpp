@@ -12,6 +12,7 @@
 #include "dsp/accumulating.h"
 #include "dsp/delay_line.h"
 #include "dsp/lanes.h"
+#include "dsp/lanes_sse2.h"
 #include "dsp/replacing.h"
 #include "dsp/subnormals.h"
 #include "shell/sweep_delay.h"

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Every form of the lanes gives the same bits, and a processor without AVX2 never runs one AVX2
 # instruction. The ci preset's tests (run by scripts/test.sh in the form this processor chooses)
-# run again with the baseline forced (TAVRENIX_LANES=baseline); the unit and binary-interface
+# run again with the baseline forced (TAVRENIX_LANES=baseline); the libraries hold AVX
+# instructions only in the AVX2 form's functions; the unit and binary-interface
 # tests run under qemu-x86_64 on an emulated processor with AVX2 (Haswell), so that the AVX2 form
 # is tested whatever this machine has, and on one without it (Nehalem) with the setting asking
 # for AVX2: there the dispatch test must report the baseline, and any AVX2 instruction would stop
 # the tests with an illegal-instruction signal.
 source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 
-require_packages "${BUILD_PACKAGES[@]}" qemu-user
+require_packages "${BUILD_PACKAGES[@]}" qemu-user binutils
 
 failures=0
 fail() {
@@ -31,6 +32,18 @@ else
     fail "the tests with the baseline forced:"
     grep -E "Failed|\*\*\*" "$OUT/baseline.log" | head -20
 fi
+
+# Only the AVX2 form's own functions may hold an instruction of the VEX encoding (whose mnemonics
+# begin with v): anything else would run on every processor.
+for lib in build/ci/tavrenix.so build/ci/tavrenix.lv2/tavrenix.so; do
+    outside=$(objdump -d --no-show-raw-insn -C "$lib" |
+              awk '/^[0-9a-f]+ </ { f = $0 } $2 ~ /^v/ && f !~ /Avx2/ { print f }' | sort -u)
+    if [ -n "$outside" ]; then
+        fail "$lib: AVX instructions outside the AVX2 form: $(echo "$outside" | head -3)"
+    else
+        echo "lane-forms: $lib: AVX instructions only in the AVX2 form's functions"
+    fi
+done
 
 # cpu model, setting, the form the dispatch test must report
 for run in "Haswell avx2 AVX2" "Nehalem avx2 SSE2"; do
