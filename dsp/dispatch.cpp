@@ -22,10 +22,6 @@ bool processorHasAvx2() {
 
 Form chooseForThisProcess() { return choose(processorHasAvx2(), std::getenv(kSetting)); }
 
-// Worked out while the library loads, before any host can reach an instance: the audio path only
-// ever reads it.
-const Form kAtLoad = chosen();
-
 }  // namespace
 
 bool builtWithAvx2() {
@@ -42,6 +38,8 @@ Form choose(bool hasAvx2, const char* setting) {
     return Form::kAvx2;
 }
 
+// First called while the library loads (each path fixes its groups then), before any host can
+// reach an instance.
 Form chosen() {
     static const Form form = chooseForThisProcess();
     return form;
