@@ -13,9 +13,9 @@
 // (floor_sweep_kernels.h), program 0's Sin sweep moving the delay from 6.66 to 19.98 samples as
 // the plug-in's does, from a fresh instance's start; parameter 3 (SweepTime) can be set as well.
 // Built once more with TAVRENIX_FLOOR_AVX2=1 as tavrenix_floor_sweep_avx2, the same in the AVX2
-// form of the lanes. There both kernels run in lanes: one sample at a time, the sweep's long chain from the table to
-// each read's slot fills the processor's window, and the replacing kernel's groups run only at
-// delays of two groups or more, where they no longer wait for each other.
+// form of the lanes. There both kernels run in lanes: one sample at a time, the sweep's long chain
+// from the table to each read's slot fills the processor's window, and the replacing kernel's
+// groups run only at delays of two groups or more, where they no longer wait for each other.
 #include <algorithm>
 #include <cstring>
 #include <new>

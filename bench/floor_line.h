@@ -51,10 +51,8 @@ struct ReplacingLine {
         const L::Wide delayed = L::load(slots + w + 1 - delay);
         const L::Floats xs = L::loadFloats(in);
         const L::Wide x = L::widen(xs);
-        const L::Floats written =
-            L::narrow(L::add(x, L::mul(L::splat(feedback), delayed)));
-        const L::Floats y =
-            L::narrow(L::add(x, L::mul(L::splat(effect), delayed)));
+        const L::Floats written = L::narrow(L::add(x, L::mul(L::splat(feedback), delayed)));
+        const L::Floats y = L::narrow(L::add(x, L::mul(L::splat(effect), delayed)));
         if (L::nearTheEdge(xs, written, y)) return false;
         L::store(slots + w + 1, written);
         L::store(left, y);
@@ -111,8 +109,7 @@ struct AccumulatingLine {
         const L::Wide delayed = L::interpolated(slots + n0, f);
         const L::Floats xs = L::loadFloats(in);
         const L::Wide x = L::widen(xs);
-        const L::Floats written =
-            L::narrow(L::add(x, L::mul(L::splat(feedback), delayed)));
+        const L::Floats written = L::narrow(L::add(x, L::mul(L::splat(feedback), delayed)));
         if (L::nearTheEdge(xs, written)) return false;
         L::store(slots + w + 1, written);
         const L::Wide y = L::add(x, L::mul(L::splat(effect), delayed));

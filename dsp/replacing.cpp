@@ -67,9 +67,9 @@ TAVRENIX_NOINLINE int32_t runSingles(const SweepDelay& plugin, float* line, int3
 }  // namespace replacing
 
 void SweepDelay::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
+    using namespace replacing;
     const float* in = inputs[0];
     float* left = outputs[0];
-    using namespace replacing;
     float* right = outputs[1];
     // What only this thread writes stays in registers for the block (see process).
     float* const line = delayBuffer;

@@ -47,8 +47,8 @@ TEST(FloorModule, PlaysWhatThePluginPlaysWithTheSameValues) {
     if (__builtin_cpu_supports("avx2")) {
         for (const Case& c : cases) {
             if (c.module == std::string(TAVRENIX_FLOOR_SWEEP_PATH)) {
-                all.push_back({c.what, TAVRENIX_FLOOR_SWEEP_AVX2_PATH, c.pluginValues,
-                               c.moduleValues});
+                all.push_back(
+                    {c.what, TAVRENIX_FLOOR_SWEEP_AVX2_PATH, c.pluginValues, c.moduleValues});
             }
         }
     }
