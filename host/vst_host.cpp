@@ -64,8 +64,7 @@ intptr_t answerText(void* ptr, const char* text) {
 
 }  // namespace
 
-intptr_t defaultHostCallback(AEffect* effect, int32_t opcode, int32_t, intptr_t, void* ptr,
-                             float) {
+intptr_t defaultHostCallback(AEffect* effect, int32_t opcode, int32_t, intptr_t, void* ptr, float) {
     switch (opcode) {
         case audioMasterVersion:
             return kHostVersion;
@@ -80,8 +79,9 @@ intptr_t defaultHostCallback(AEffect* effect, int32_t opcode, int32_t, intptr_t,
         case audioMasterGetVendorVersion:
             return kHostVendorVersion;
         default:
-            // Among the rest: audioMasterPinConnected, whose 0 means "connected"; audioMasterGetTime,
-            // whose 0 means "no time information"; audioMasterCanDo, whose 0 means "don't know".
+            // Among the rest: audioMasterPinConnected, whose 0 means "connected";
+            // audioMasterGetTime, whose 0 means "no time information"; audioMasterCanDo, whose 0
+            // means "don't know".
             return 0;
     }
 }

@@ -72,13 +72,13 @@ private:
 class PluginInstance {
 public:
     // Creates an instance through the library's default entry point.
-    static std::unique_ptr<PluginInstance> create(std::shared_ptr<PluginLibrary> library,
-                                                  std::string& error,
-                                                  audioMasterCallback callback = defaultHostCallback);
+    static std::unique_ptr<PluginInstance> create(
+        std::shared_ptr<PluginLibrary> library, std::string& error,
+        audioMasterCallback callback = defaultHostCallback);
     // Creates one through a given entry point (which must belong to library).
-    static std::unique_ptr<PluginInstance> create(std::shared_ptr<PluginLibrary> library,
-                                                  PluginEntryProc entry, std::string& error,
-                                                  audioMasterCallback callback = defaultHostCallback);
+    static std::unique_ptr<PluginInstance> create(
+        std::shared_ptr<PluginLibrary> library, PluginEntryProc entry, std::string& error,
+        audioMasterCallback callback = defaultHostCallback);
     ~PluginInstance();
 
     PluginInstance(const PluginInstance&) = delete;

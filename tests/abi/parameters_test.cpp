@@ -21,14 +21,24 @@ TEST_F(Abi, ReadBack) {
         float readBack;
     };
     const Case cases[] = {
-        {0, 0.37f, 0.37f},   {0, 5.0f, 5.0f},           // Delay as sent
-        {1, 0.0f, 0.05f},    {1, 0.8f, 0.8f},           // Effect after its floor
-        {2, 1.5f, 1.5f},                                // Feedback as sent
-        {3, 0.0f, 0.015f},   {3, 0.01f, 0.015f}, {3, 0.5f, 0.5f},  // SweepTime after its floor
-        {4, 0.3f, 0.3f},     {4, -2.0f, -2.0f},         // Range as sent
-        {5, 0.3448275f, 0.0f}, {5, 0.3448276f, 0.5263158f},
-        {5, 0.6896551f, 0.5263158f}, {5, 0.6896552f, 0.99f}, {5, 1.0f, 0.99f}, {5, 1.1f, 0.99f},
-        {6, 0.25f, 0.25f},   {6, -1.0f, -1.0f},         // PAN as sent
+        {0, 0.37f, 0.37f},
+        {0, 5.0f, 5.0f},  // Delay as sent
+        {1, 0.0f, 0.05f},
+        {1, 0.8f, 0.8f},  // Effect after its floor
+        {2, 1.5f, 1.5f},  // Feedback as sent
+        {3, 0.0f, 0.015f},
+        {3, 0.01f, 0.015f},
+        {3, 0.5f, 0.5f},  // SweepTime after its floor
+        {4, 0.3f, 0.3f},
+        {4, -2.0f, -2.0f},  // Range as sent
+        {5, 0.3448275f, 0.0f},
+        {5, 0.3448276f, 0.5263158f},
+        {5, 0.6896551f, 0.5263158f},
+        {5, 0.6896552f, 0.99f},
+        {5, 1.0f, 0.99f},
+        {5, 1.1f, 0.99f},
+        {6, 0.25f, 0.25f},
+        {6, -1.0f, -1.0f},  // PAN as sent
     };
     for (const Case& c : cases) {
         fx->setParameter(c.index, c.sent);

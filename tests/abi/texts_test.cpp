@@ -9,11 +9,11 @@ namespace abitest {
 namespace {
 
 TEST_F(Abi, NamesAndLabelsKeepEverySpace) {
-    const char* names[7] = {"Delay", "Effect      ", "Feedback", "SweepTime",
-                            "Range    ", "SWEEP", "      PAN   "};
-    const char* labels[7] = {" ms                ", "      ", "      ",
-                             "ms                    ", " ms                ", "    ",
-                             "l<------------>r"};
+    const char* names[7] = {"Delay",     "Effect      ", "Feedback",    "SweepTime",
+                            "Range    ", "SWEEP",        "      PAN   "};
+    const char* labels[7] = {
+        " ms                ", "      ", "      ",          "ms                    ",
+        " ms                ", "    ",   "l<------------>r"};
     for (int32_t i = 0; i < 7; ++i) {
         EXPECT_EQ(fx->parameterName(i), names[i]) << i;
         EXPECT_EQ(fx->parameterLabel(i), labels[i]) << i;
@@ -27,22 +27,22 @@ std::vector<std::string> displays(const vsthost::PluginInstance& fx) {
 }
 
 TEST_F(Abi, DisplaysOfProgramZero) {
-    EXPECT_EQ(displays(*fx), (std::vector<std::string>{" 0.15 ", "  50.0%", " 25.0 %", "4000",
-                                                       "0.30   ", "Sin      ",
-                                                       "---------I---------"}));
+    EXPECT_EQ(displays(*fx),
+              (std::vector<std::string>{" 0.15 ", "  50.0%", " 25.0 %", "4000", "0.30   ",
+                                        "Sin      ", "---------I---------"}));
 }
 
 TEST_F(Abi, DisplaysAtTheEndsOfTheScale) {
     // The Effect text shows its floor; SweepTime shows 299 because the floor is stored as the
     // float just below 0.015.
     for (int32_t i = 0; i < 7; ++i) fx->setParameter(i, 0.0f);
-    EXPECT_EQ(displays(*fx), (std::vector<std::string>{" 0.08 ", "  5.0%", " 0.0 %", "299",
-                                                       "0.00   ", "OFF      ",
-                                                       "I------------------"}));
+    EXPECT_EQ(displays(*fx),
+              (std::vector<std::string>{" 0.08 ", "  5.0%", " 0.0 %", "299", "0.00   ", "OFF      ",
+                                        "I------------------"}));
     for (int32_t i = 0; i < 7; ++i) fx->setParameter(i, 1.0f);
-    EXPECT_EQ(displays(*fx), (std::vector<std::string>{" 1.52 ", "  100.0%", " 100.0 %", "20000",
-                                                       "1.52   ", "Sin      ",
-                                                       "------------------I"}));
+    EXPECT_EQ(displays(*fx),
+              (std::vector<std::string>{" 1.52 ", "  100.0%", " 100.0 %", "20000", "1.52   ",
+                                        "Sin      ", "------------------I"}));
 }
 
 TEST_F(Abi, DisplaysOfSingleValues) {

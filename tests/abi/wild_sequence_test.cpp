@@ -16,9 +16,13 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 
 float wildValue(std::mt19937& random) {
     static const float values[] = {
-        0.0f, 1.0f, 0.5f, 0.3448276f, 0.6896552f, -0.0f, kInf, -kInf,
-        std::numeric_limits<float>::quiet_NaN(), 3.0e38f, -3.0e38f, 1.0e-42f, -1.0e-42f,
-        -1.0f, -0.2f, 1.1f, 5.0f, -700.0f, 1.0e9f, -1.0e9f,
+        0.0f,       1.0f,       0.5f,
+        0.3448276f, 0.6896552f, -0.0f,
+        kInf,       -kInf,      std::numeric_limits<float>::quiet_NaN(),
+        3.0e38f,    -3.0e38f,   1.0e-42f,
+        -1.0e-42f,  -1.0f,      -0.2f,
+        1.1f,       5.0f,       -700.0f,
+        1.0e9f,     -1.0e9f,
     };
     std::uniform_int_distribution<std::size_t> pick(0, std::size(values) + 3);
     const std::size_t i = pick(random);

@@ -1,4 +1,6 @@
 // The sweep generator: its table, its cadence and both of its shapes.
+#include "dsp/sweep.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 #include <memory>
 
 #include "dsp/cos_table.h"
-#include "dsp/sweep.h"
 #include "shell/sweep_delay.h"
 #include "support/host_callbacks.h"
 
@@ -18,7 +19,7 @@ TEST(CosTable, TellingEntries) {
         float value;
     };
     const Case cases[] = {
-        {0, 0.0f},        {1, 3.76488e-5f},  {128, 0.49999705f}, {256, 1.0f},
+        {0, 0.0f},          {1, 3.76488e-5f},   {128, 0.49999705f}, {256, 1.0f},
         {384, 0.50000888f}, {510, 1.50881e-4f}, {511, 3.77944e-5f},
     };
     for (const Case& c : cases) {
@@ -110,8 +111,8 @@ TEST_F(Sweep, SinPassLengthFromTheLowEnd) {
 
 TEST_F(Sweep, TrianglePassesTheTopByUnderAStepThenTurns) {
     triangle(0.1f, 0.3f, 0.03f, 0.1f);
-    const double expected[] = {0.13, 0.16, 0.19, 0.22, 0.25, 0.28, 0.31, 0.28, 0.25,
-                               0.22, 0.19, 0.16, 0.13, 0.10, 0.13};
+    const double expected[] = {0.13, 0.16, 0.19, 0.22, 0.25, 0.28, 0.31, 0.28,
+                               0.25, 0.22, 0.19, 0.16, 0.13, 0.10, 0.13};
     for (double want : expected) {
         runToNextUpdate<SweepVariant::Plain>();
         EXPECT_NEAR(fx->sweepPos.get(), want, 1e-6);

@@ -148,10 +148,10 @@ TEST_F(Mapping, ReadBackAfterConstruction) {
 // Every field a parameter can write, bit for bit, with the current program's values.
 std::vector<uint32_t> stateOf(SweepDelay& fx) {
     const float floats[] = {
-        fx.restDelay.get(),  fx.fDelay.get(),     fx.sweepPos.get(),  fx.tablePos.get(),
-        fx.fFeedback.get(),  fx.fEffect.get(),    fx.fPan.get(),      fx.rangeSpan.get(),
-        fx.fSweep.get(),     fx.fSweepTime.get(), fx.sweepMin.get(),  fx.sweepMax.get(),
-        fx.triangleRate.get(), fx.sineRate.get(), fx.delayBase.get(), fx.fGetRange.get(),
+        fx.restDelay.get(),    fx.fDelay.get(),     fx.sweepPos.get(),  fx.tablePos.get(),
+        fx.fFeedback.get(),    fx.fEffect.get(),    fx.fPan.get(),      fx.rangeSpan.get(),
+        fx.fSweep.get(),       fx.fSweepTime.get(), fx.sweepMin.get(),  fx.sweepMax.get(),
+        fx.triangleRate.get(), fx.sineRate.get(),   fx.delayBase.get(), fx.fGetRange.get(),
     };
     std::vector<uint32_t> bits;
     for (float f : floats) {

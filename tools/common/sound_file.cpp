@@ -32,9 +32,9 @@ struct ExtensionFormat {
 // Lossless containers default to 32-bit float so that a render keeps every bit of the plug-in's
 // output; FLAC has no float encoding, so it gets its widest integer one.
 constexpr ExtensionFormat kExtensions[] = {
-    {".wav", "wav"}, {".wave", "wav"}, {".aif", "aiff"}, {".aiff", "aiff"}, {".aifc", "aiff"},
-    {".flac", "flac"}, {".ogg", "ogg"}, {".oga", "ogg"}, {".caf", "caf"}, {".w64", "w64"},
-    {".rf64", "rf64"}, {".au", "au"}, {".snd", "au"},
+    {".wav", "wav"},   {".wave", "wav"}, {".aif", "aiff"}, {".aiff", "aiff"}, {".aifc", "aiff"},
+    {".flac", "flac"}, {".ogg", "ogg"},  {".oga", "ogg"},  {".caf", "caf"},   {".w64", "w64"},
+    {".rf64", "rf64"}, {".au", "au"},    {".snd", "au"},
 };
 
 // Writers that cannot seek back (to a pipe) leave a placeholder for the length in the header;
@@ -84,8 +84,10 @@ const OutputFormat& outputFormatForPath(const std::string& path) {
     for (const ExtensionFormat& e : kExtensions) {
         if (extension == e.extension) return outputFormatNamed(e.format);
     }
-    throw ToolError("cannot tell the format of " + path + " from its extension; name one with "
-                    "--format (" + outputFormatNames() + ")");
+    throw ToolError("cannot tell the format of " + path +
+                    " from its extension; name one with "
+                    "--format (" +
+                    outputFormatNames() + ")");
 }
 
 std::string truncationInLog(const std::string& log) {
@@ -126,8 +128,9 @@ SoundReader::SoundReader(const std::string& path) : path_(path) {
     }
     if (info_.channels <= 0 || info_.samplerate <= 0 || info_.frames < 0) {
         sf_close(file_);
-        throw ToolError("input " + path + " is damaged: it gives " + std::to_string(info_.channels) +
-                        " channels at " + std::to_string(info_.samplerate) + " Hz");
+        throw ToolError("input " + path + " is damaged: it gives " +
+                        std::to_string(info_.channels) + " channels at " +
+                        std::to_string(info_.samplerate) + " Hz");
     }
     std::vector<char> log(16384, '\0');
     sf_command(file_, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));

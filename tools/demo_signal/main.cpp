@@ -42,7 +42,8 @@ void addBurst(std::vector<double>& out, std::size_t start, double seconds, int r
     const double attack = 0.002 * rate;
     for (std::size_t i = 0; i < length && start + i < out.size(); ++i) {
         const double t = static_cast<double>(i);
-        const double envelope = std::min(1.0, t / attack) * std::exp(-6.0 * t / static_cast<double>(length));
+        const double envelope =
+            std::min(1.0, t / attack) * std::exp(-6.0 * t / static_cast<double>(length));
         out[start + i] += 0.8 * envelope * noise.next();
     }
 }
@@ -114,14 +115,17 @@ int main(int argc, char** argv) {
     uint64_t seed = 1;
     std::string format;
     bool overwrite = false;
-    CLI::App app{"Writes the demo's dry signal, 7 s of mono: noise bursts, a noise swell and a "
-                 "plucked-string phrase.",
-                 kTool};
+    CLI::App app{
+        "Writes the demo's dry signal, 7 s of mono: noise bursts, a noise swell and a "
+        "plucked-string phrase.",
+        kTool};
     app.add_option("OUT", output, "the sound file to write (.wav: 32-bit float WAV)")->required();
-    app.add_option("--rate", rate, "sample rate in Hz (default 44100)")->check(CLI::Range(8000, 384000));
+    app.add_option("--rate", rate, "sample rate in Hz (default 44100)")
+        ->check(CLI::Range(8000, 384000));
     app.add_option("--seed", seed, "seed of the noise (default 1)");
-    app.add_option("--format", format,
-                   "output format, overriding the extension: " + tavrenix_tools::outputFormatNames());
+    app.add_option(
+        "--format", format,
+        "output format, overriding the extension: " + tavrenix_tools::outputFormatNames());
     app.add_flag("--overwrite", overwrite, "replace OUT if it exists");
     try {
         app.parse(argc, argv);

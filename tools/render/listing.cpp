@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "host/vst_host.h"
 #include "tools/render/listing_lv2.h"
@@ -67,10 +66,11 @@ void vstText(std::ostream& out, const vsthost::PluginInstance& plugin, const std
     out << "outputs        " << plugin.numOutputs() << "\n";
     out << "programs       " << plugin.numPrograms() << "\n";
     out << "parameters     " << plugin.numParams() << "\n";
-    out << "flags          " << hex(plugin.flags()) << " " << joined(vsthost::flagNames(plugin.flags()))
-        << "\n";
+    out << "flags          " << hex(plugin.flags()) << " "
+        << joined(vsthost::flagNames(plugin.flags())) << "\n";
     out << "initial delay  " << plugin.initialDelay() << "\n";
-    out << "sample rate    " << plugin.sampleRate() << " Hz (the displays below are at this rate)\n";
+    out << "sample rate    " << plugin.sampleRate()
+        << " Hz (the displays below are at this rate)\n";
 
     std::size_t nameWidth = 4;
     std::size_t displayWidth = 7;
@@ -79,14 +79,15 @@ void vstText(std::ostream& out, const vsthost::PluginInstance& plugin, const std
         displayWidth = std::max(displayWidth, r.display.size());
     }
     out << "\nparameters (texts between | as the plug-in gives them)\n";
-    out << "  #   " << padded("name", nameWidth + 2) << "  value     " << padded("display", displayWidth + 2)
-        << "  label\n";
+    out << "  #   " << padded("name", nameWidth + 2) << "  value     "
+        << padded("display", displayWidth + 2) << "  label\n";
     for (const ParameterRow& r : rows) {
         char index[32];
         std::snprintf(index, sizeof index, "%3d", r.index);
         out << index << "   " << padded("|" + printable(r.name) + "|", nameWidth + 2) << "  "
-            << rawValue(r.value) << "  " << padded("|" + printable(r.display) + "|", displayWidth + 2)
-            << "  |" << printable(r.label) << "|\n";
+            << rawValue(r.value) << "  "
+            << padded("|" + printable(r.display) + "|", displayWidth + 2) << "  |"
+            << printable(r.label) << "|\n";
     }
 
     out << "\nprograms (current: " << current << ")\n";

@@ -5,8 +5,8 @@
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -122,13 +122,15 @@ AudioPath choosePath(const Options& o, bool pathGiven, const fxhost::Effect& plu
     const bool canReplace = plugin.offers(AudioPath::Replacing);
     if (o.path == "accumulating") {
         if (!plugin.offers(AudioPath::Accumulating)) {
-            throw ToolError("plug-in " + pluginFile + " has no accumulating path; use --path replacing");
+            throw ToolError("plug-in " + pluginFile +
+                            " has no accumulating path; use --path replacing");
         }
         return AudioPath::Accumulating;
     }
     if (canReplace) return AudioPath::Replacing;
     if (pathGiven) {
-        throw ToolError("plug-in " + pluginFile + " has no replacing path; use --path accumulating");
+        throw ToolError("plug-in " + pluginFile +
+                        " has no replacing path; use --path accumulating");
     }
     if (!o.quiet) {
         std::cerr << kTool << ": note: " << pluginFile
@@ -153,7 +155,8 @@ int renderFile(const Options& o, bool pathGiven) {
     }
 
     const std::string pluginFile = pluginPath(o);
-    auto plugin = tavrenix_render::loadPlugin(pluginFile, {static_cast<double>(reader.sampleRate()), o.blockSize});
+    auto plugin = tavrenix_render::loadPlugin(
+        pluginFile, {static_cast<double>(reader.sampleRate()), o.blockSize});
     tavrenix_render::applySettings(*plugin, o.program, o.parameters);
 
     tavrenix_render::RenderSettings settings;
@@ -173,10 +176,11 @@ int renderFile(const Options& o, bool pathGiven) {
         std::string peaks;
         for (float p : summary.peaks) peaks += (peaks.empty() ? "" : ", ") + decibels(p);
         char line[512];
-        std::snprintf(line, sizeof line, "rendered %.2f s (%lld frames at %d Hz) into %s; peak per output: %s; %.0fx real time",
-                      seconds, static_cast<long long>(summary.frames), summary.sampleRate,
-                      o.output.c_str(), peaks.c_str(),
-                      seconds / std::max(summary.wallSeconds, 1e-6));
+        std::snprintf(
+            line, sizeof line,
+            "rendered %.2f s (%lld frames at %d Hz) into %s; peak per output: %s; %.0fx real time",
+            seconds, static_cast<long long>(summary.frames), summary.sampleRate, o.output.c_str(),
+            peaks.c_str(), seconds / std::max(summary.wallSeconds, 1e-6));
         std::cout << line;
         if (summary.nonFinite > 0) {
             std::cout << "; " << summary.nonFinite << " samples are not finite (NaN or infinite)";
@@ -191,11 +195,13 @@ int renderFile(const Options& o, bool pathGiven) {
 
 int main(int argc, char** argv) {
     Options o;
-    CLI::App app{"Renders a sound file through a VST 1.x/2.x effect or an LV2 plug-in: reads IN at "
-                 "its own rate, feeds the plug-in's inputs and writes all of its outputs to OUT at "
-                 "the same rate.",
-                 kTool};
-    app.add_option("IN", o.input, "input sound file: anything libsndfile reads (WAV, FLAC, AIFF, Ogg...)")
+    CLI::App app{
+        "Renders a sound file through a VST 1.x/2.x effect or an LV2 plug-in: reads IN at "
+        "its own rate, feeds the plug-in's inputs and writes all of its outputs to OUT at "
+        "the same rate.",
+        kTool};
+    app.add_option("IN", o.input,
+                   "input sound file: anything libsndfile reads (WAV, FLAC, AIFF, Ogg...)")
         ->type_name("FILE");
     app.add_option("OUT", o.output,
                    "output sound file; its format follows the extension (.wav: 32-bit float WAV)")
@@ -206,9 +212,10 @@ int main(int argc, char** argv) {
         ->type_name("PATH|URI");
     app.add_option("--program", o.program, "select program N (from 0) before the parameters (VST)")
         ->type_name("N");
-    app.add_option("--param", o.parameters,
-                   "set NAME=VALUE or INDEX=VALUE (VST: normalised 0 to 1; LV2: in the port's units, "
-                   "or a scale point's label; NAME may be its symbol); repeatable, applied in order")
+    app.add_option(
+           "--param", o.parameters,
+           "set NAME=VALUE or INDEX=VALUE (VST: normalised 0 to 1; LV2: in the port's units, "
+           "or a scale point's label; NAME may be its symbol); repeatable, applied in order")
         ->type_name("NAME=VALUE")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -218,20 +225,23 @@ int main(int argc, char** argv) {
     app.add_option("--block-size", o.blockSize, "frames per audio call (default 512)")
         ->type_name("N")
         ->check(CLI::Range(1, 1 << 20));
-    app.add_option("--tail", o.tail, "seconds of silence rendered after the input, for echoes to ring out")
+    app.add_option("--tail", o.tail,
+                   "seconds of silence rendered after the input, for echoes to ring out")
         ->check(CLI::Validator(
             [](const std::string& text) {
                 const double seconds = std::strtod(text.c_str(), nullptr);
-                return seconds >= 0.0 && seconds <= kMaxTail ? std::string()
-                                                               : "must be 0 to 86400 seconds, not " + text;
+                return seconds >= 0.0 && seconds <= kMaxTail
+                           ? std::string()
+                           : "must be 0 to 86400 seconds, not " + text;
             },
             "SECONDS"));
     app.add_option("--channel", o.channel,
                    "feed this input channel (from 1) to the plug-in instead of a mix of all")
         ->type_name("N")
         ->check(CLI::Range(1, 1024));
-    app.add_option("--format", o.format,
-                   "output format, overriding the extension: " + tavrenix_tools::outputFormatNames())
+    app.add_option(
+           "--format", o.format,
+           "output format, overriding the extension: " + tavrenix_tools::outputFormatNames())
         ->type_name("NAME");
     app.add_flag("--overwrite", o.overwrite, "replace OUT if it exists");
     app.add_flag("-q,--quiet", o.quiet, "no progress bar and no summary");

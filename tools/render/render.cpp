@@ -33,13 +33,15 @@ public:
             std::fprintf(stderr, "\rrendering  %.1f s", seconds);
         } else {
             constexpr int kWidth = 30;
-            const double part = std::min(1.0, static_cast<double>(done) / static_cast<double>(total_));
+            const double part =
+                std::min(1.0, static_cast<double>(done) / static_cast<double>(total_));
             const int filled = static_cast<int>(part * kWidth);
             char bar[kWidth + 1];
             for (int i = 0; i < kWidth; ++i) bar[i] = i < filled ? '#' : '-';
             bar[kWidth] = '\0';
-            std::fprintf(stderr, "\r[%s] %3d%%  %.1f of %.1f s", bar, static_cast<int>(part * 100.0),
-                         seconds, static_cast<double>(total_) / rate_);
+            std::fprintf(stderr, "\r[%s] %3d%%  %.1f of %.1f s", bar,
+                         static_cast<int>(part * 100.0), seconds,
+                         static_cast<double>(total_) / rate_);
         }
         std::fflush(stderr);
     }
@@ -86,7 +88,8 @@ RenderSummary render(fxhost::Effect& plugin, tavrenix_tools::SoundReader& reader
     std::vector<float> fileBlock(block * static_cast<std::size_t>(fileChannels));
     std::vector<float> outBlock(block * static_cast<std::size_t>(outputs));
     std::vector<std::vector<float>> in(static_cast<std::size_t>(inputs), std::vector<float>(block));
-    std::vector<std::vector<float>> out(static_cast<std::size_t>(outputs), std::vector<float>(block));
+    std::vector<std::vector<float>> out(static_cast<std::size_t>(outputs),
+                                        std::vector<float>(block));
     std::vector<float*> inPointers;
     std::vector<float*> outPointers;
     for (auto& channel : in) inPointers.push_back(channel.data());

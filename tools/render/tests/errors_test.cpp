@@ -1,8 +1,7 @@
 // Every way a render can be asked for wrongly: one line on standard error saying what was wrong,
 // a non-zero exit, nothing on standard output and no output file, not even a temporary one.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <functional>
@@ -59,12 +58,12 @@ struct ErrorCase {
     int exitCode = 1;
 };
 
-
-
 const ErrorCase kCases[] = {
     // The input.
     {"missing input",
-     [](const Files& f) { return std::vector<std::string>{f.folder / "nowhere.wav", f.out()}; },
+     [](const Files& f) {
+         return std::vector<std::string>{f.folder / "nowhere.wav", f.out()};
+     },
      "cannot read input"},
     {"a folder as input",
      [](const Files& f) {
@@ -271,20 +270,33 @@ const ErrorCase kCases[] = {
      "unknown format 'mp9'"},
 
     // The command line itself: usage errors exit with 2.
-    {"no files", [](const Files&) { return std::vector<std::string>{"--quiet"}; }, "give IN and OUT"},
+    {"no files", [](const Files&) { return std::vector<std::string>{"--quiet"}; },
+     "give IN and OUT"},
     {"--json without --list",
-     [](const Files& f) { return std::vector<std::string>{f.in(), f.out(), "--json"}; },
+     [](const Files& f) {
+         return std::vector<std::string>{f.in(), f.out(), "--json"};
+     },
      "--json goes with --list"},
     {"a block size of 0",
-     [](const Files& f) { return std::vector<std::string>{f.in(), f.out(), "--block-size", "0"}; },
+     [](const Files& f) {
+         return std::vector<std::string>{f.in(), f.out(), "--block-size", "0"};
+     },
      "--block-size", 2},
     {"a negative tail",
-     [](const Files& f) { return std::vector<std::string>{f.in(), f.out(), "--tail=-1"}; }, "--tail", 2},
+     [](const Files& f) {
+         return std::vector<std::string>{f.in(), f.out(), "--tail=-1"};
+     },
+     "--tail", 2},
     {"an unknown path",
-     [](const Files& f) { return std::vector<std::string>{f.in(), f.out(), "--path", "sideways"}; },
+     [](const Files& f) {
+         return std::vector<std::string>{f.in(), f.out(), "--path", "sideways"};
+     },
      "--path", 2},
     {"an unknown option",
-     [](const Files& f) { return std::vector<std::string>{f.in(), f.out(), "--wet"}; }, "--wet", 2},
+     [](const Files& f) {
+         return std::vector<std::string>{f.in(), f.out(), "--wet"};
+     },
+     "--wet", 2},
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.what; }
@@ -325,12 +337,14 @@ INSTANTIATE_TEST_SUITE_P(BadInput, RenderErrors, ::testing::ValuesIn(kCases),
 TEST(StreamedInput, WithAnOpenLengthInItsHeaderIsRenderedWhole) {
     for (const uint32_t placeholder : {0xFFFFFFFFu, 0x7FFFF000u}) {
         ScratchFolder folder;
-        writeSound(folder / "in.wav", {testSignal(20000, 1)}, 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+        writeSound(folder / "in.wav", {testSignal(20000, 1)}, 44100,
+                   SF_FORMAT_WAV | SF_FORMAT_PCM_16);
         std::string bytes = slurp(folder / "in.wav");
         const auto data = bytes.find("data");
         ASSERT_NE(data, std::string::npos);
         for (std::size_t at : {std::size_t{4}, data + 4}) {
-            for (int b = 0; b < 4; ++b) bytes[at + b] = static_cast<char>((placeholder >> (8 * b)) & 0xFFu);
+            for (int b = 0; b < 4; ++b)
+                bytes[at + b] = static_cast<char>((placeholder >> (8 * b)) & 0xFFu);
         }
         writeBytes(folder / "in.wav", bytes);
 

@@ -4,12 +4,11 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sndfile.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -49,7 +48,8 @@ inline std::string caseName(const char* what) {
     std::string name;
     for (const char* p = what; *p != '\0'; ++p) {
         const char c = *p;
-        const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        const bool word =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         if (word) {
             name += c;
         } else if (!name.empty() && name.back() != '_') {
@@ -72,7 +72,8 @@ class ScratchFolder {
 public:
     ScratchFolder() {
         const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/tavrenix-render-XXXXXX";
+        std::string pattern =
+            std::string(base != nullptr ? base : "/tmp") + "/tavrenix-render-XXXXXX";
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
         if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -82,7 +83,8 @@ public:
         std::error_code error;
         // A test may have taken the write bit away to make a folder unwritable.
         for (const auto& entry : fs::recursive_directory_iterator(path_, error)) {
-            if (entry.is_directory(error)) fs::permissions(entry.path(), fs::perms::owner_all, error);
+            if (entry.is_directory(error))
+                fs::permissions(entry.path(), fs::perms::owner_all, error);
         }
         fs::remove_all(path_, error);
     }
@@ -94,7 +96,8 @@ public:
     // The names in the folder, sorted: a failed run must leave nothing new in it.
     std::vector<std::string> names() const {
         std::vector<std::string> all;
-        for (const auto& entry : fs::directory_iterator(path_)) all.push_back(entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(path_))
+            all.push_back(entry.path().filename());
         std::sort(all.begin(), all.end());
         return all;
     }
@@ -109,8 +112,8 @@ struct RunResult {
     std::string err;
 };
 
-// A tool (the renderer unless told otherwise) running with its standard output and error caught in files (not a terminal, so
-// no progress bar) and nothing on its standard input.
+// A tool (the renderer unless told otherwise) running with its standard output and error caught in
+// files (not a terminal, so no progress bar) and nothing on its standard input.
 class ToolProcess {
 public:
     ToolProcess(const std::vector<std::string>& args, const ScratchFolder& logs,
@@ -125,8 +128,10 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath_.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (posix_spawn(&pid_, tool, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
@@ -182,7 +187,8 @@ struct Sound {
 inline Sound readSound(const std::string& path) {
     Sound sound;
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &sound.info);
-    if (file == nullptr) throw std::runtime_error("cannot read " + path + ": " + sf_strerror(nullptr));
+    if (file == nullptr)
+        throw std::runtime_error("cannot read " + path + ": " + sf_strerror(nullptr));
     sound.samples.resize(static_cast<std::size_t>(sound.info.frames * sound.info.channels));
     sf_readf_float(file, sound.samples.data(), sound.info.frames);
     sf_close(file);
@@ -197,7 +203,8 @@ inline void writeSound(const std::string& path, const std::vector<std::vector<fl
     info.samplerate = rate;
     info.format = format;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr) throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
+    if (file == nullptr)
+        throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
     std::vector<float> interleaved;
     for (std::size_t i = 0; i < channels[0].size(); ++i) {
         for (const auto& c : channels) interleaved.push_back(c[i]);
@@ -225,9 +232,11 @@ inline std::vector<float> testSignal(std::size_t frames, uint32_t seed) {
     uint32_t state = seed * 2654435761u + 1u;
     for (std::size_t i = 0; i < frames; ++i) {
         state = state * 1664525u + 1013904223u;
-        const float noise = static_cast<float>(static_cast<int32_t>(state >> 8) - (1 << 23)) / float(1 << 23);
+        const float noise =
+            static_cast<float>(static_cast<int32_t>(state >> 8) - (1 << 23)) / float(1 << 23);
         const float tone = static_cast<float>(std::sin(0.05 * static_cast<double>(i + seed)));
-        out[i] = 0.1f * noise + 0.4f * tone * static_cast<float>(std::exp(-static_cast<double>(i) / 20000.0));
+        out[i] = 0.1f * noise +
+                 0.4f * tone * static_cast<float>(std::exp(-static_cast<double>(i) / 20000.0));
         if (i % 4000 == 10) out[i] += 0.5f;
     }
     return out;
@@ -282,8 +291,8 @@ struct DirectRender {
 inline ::testing::AssertionResult sameSamples(const std::vector<float>& expected,
                                               const std::vector<float>& actual) {
     if (expected.size() != actual.size()) {
-        return ::testing::AssertionFailure()
-               << "lengths differ: " << expected.size() << " expected, " << actual.size() << " rendered";
+        return ::testing::AssertionFailure() << "lengths differ: " << expected.size()
+                                             << " expected, " << actual.size() << " rendered";
     }
     for (std::size_t i = 0; i < expected.size(); ++i) {
         if (std::memcmp(&expected[i], &actual[i], sizeof(float)) != 0) {

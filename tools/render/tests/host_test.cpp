@@ -13,7 +13,8 @@
 namespace render_test {
 namespace {
 
-std::unique_ptr<vsthost::PluginInstance> probe(const std::shared_ptr<vsthost::PluginLibrary>& library) {
+std::unique_ptr<vsthost::PluginInstance> probe(
+    const std::shared_ptr<vsthost::PluginLibrary>& library) {
     // The probe's entry point changes the rounding mode; these tests are not about that.
     const vsthost::FloatingPointModesKept modes;
     std::string error;
@@ -96,7 +97,8 @@ TEST(PluginLoading, KeepsTheHostsRoundingModeThroughLoadAndEntry) {
 
 TEST(PluginLoading, KeepsFlushToZeroOffThroughZamDelay) {
 #if defined(__x86_64__) || defined(__i386__)
-    if (!fs::exists(kZamDelay)) GTEST_SKIP() << kZamDelay << " is not installed (Debian: zam-plugins)";
+    if (!fs::exists(kZamDelay))
+        GTEST_SKIP() << kZamDelay << " is not installed (Debian: zam-plugins)";
     // Loading ZamDelay switches on flush-to-zero and denormals-are-zero; left on, every plug-in
     // loaded after it in the same process would round its quiet tails differently.
     constexpr unsigned kModes = 0x8040u;

@@ -64,12 +64,14 @@ TEST(ListJson, GivesTheRecordAndEveryTextAsThePluginDoes) {
         EXPECT_EQ(p["value"].get<float>(), expected.values[i]) << p["name"];
     }
     ASSERT_EQ(listing["programs"].size(), 16u);
-    for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(listing["programs"][i]["name"], expected.programs[i]);
+    for (std::size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(listing["programs"][i]["name"], expected.programs[i]);
 }
 
 TEST(ListText, ShowsEachParameterRowWithItsTextsBetweenBars) {
     ScratchFolder folder;
-    const RunResult run = runTool({"--list", "--plugin", kPlugin, "--param", "Feedback=0.8"}, folder);
+    const RunResult run =
+        runTool({"--list", "--plugin", kPlugin, "--param", "Feedback=0.8"}, folder);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const Panel expected = panelByHand(kPlugin, {}, {{2, 0.8f}});
     EXPECT_NE(run.out.find("unique id      TVRX"), std::string::npos) << run.out;
@@ -95,12 +97,14 @@ TEST(ListText, ShowsEachParameterRowWithItsTextsBetweenBars) {
         EXPECT_NE(row.find(value), std::string::npos) << row;
     }
     for (std::size_t p = 0; p < 16; ++p) {
-        EXPECT_NE(rows[7 + p].find("|" + expected.programs[p] + "|"), std::string::npos) << rows[7 + p];
+        EXPECT_NE(rows[7 + p].find("|" + expected.programs[p] + "|"), std::string::npos)
+            << rows[7 + p];
     }
 }
 
 TEST(ListText, DescribesAThirdPartyPluginToo) {
-    if (!fs::exists(kZamDelay)) GTEST_SKIP() << kZamDelay << " is not installed (Debian: zam-plugins)";
+    if (!fs::exists(kZamDelay))
+        GTEST_SKIP() << kZamDelay << " is not installed (Debian: zam-plugins)";
     ScratchFolder folder;
     const RunResult run = runTool({"--list", "--json", "--plugin", kZamDelay}, folder);
     ASSERT_EQ(run.exitCode, 0) << run.err;

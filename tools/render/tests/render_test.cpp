@@ -1,7 +1,6 @@
 // Renders through the tool compared with the same plug-in driven by hand through the host
 // library: the tool may add nothing and lose nothing between the file and the plug-in.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <chrono>
@@ -97,32 +96,52 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--program", "7", "--param", "4=1", "--param", "3=0.05"},
                    direct(512, 7, {{4, 1.0f}, {3, 0.05f}}, false, 0)},
         RenderCase{"accumulating path, panned, small blocks, a tail",
-                   {"--path", "accumulating", "--param", "PAN=0.1", "--block-size", "64",
-                    "--tail", "0.25"},
+                   {"--path", "accumulating", "--param", "PAN=0.1", "--block-size", "64", "--tail",
+                    "0.25"},
                    direct(64, {}, {{6, 0.1f}}, true, 11025)},
         RenderCase{"a stereo file mixed down, blocks that do not divide its length",
                    {"--block-size", "1000", "--param", "SWEEP=0"},
-                   direct(1000, {}, {{5, 0.0f}}, false, 0), 2},
-        RenderCase{"one channel of three picked", {"--channel", "2", "--tail", "0.1"},
-                   direct(512, {}, {}, false, 4410), 3, 44100, 30000, 1},
+                   direct(1000, {}, {{5, 0.0f}}, false, 0),
+                   2},
+        RenderCase{"one channel of three picked",
+                   {"--channel", "2", "--tail", "0.1"},
+                   direct(512, {}, {}, false, 4410),
+                   3,
+                   44100,
+                   30000,
+                   1},
         RenderCase{"a file at 48 kHz, one frame per block",
                    {"--block-size", "1", "--path", "accumulating"},
-                   direct(1, {}, {}, true, 0, 48000), 1, 48000, 6000},
+                   direct(1, {}, {}, true, 0, 48000),
+                   1,
+                   48000,
+                   6000},
         RenderCase{"input length a multiple of the block, then a tail",
                    {"--block-size", "500", "--tail", "0.5"},
-                   direct(500, {}, {}, false, 22050), 1, 44100, 30000},
+                   direct(500, {}, {}, false, 22050),
+                   1,
+                   44100,
+                   30000},
         // The probe's replacing output is the rate and block size the host reports to it, its
         // accumulating output the input added to what the host handed it.
         RenderCase{"the plug-in told the file's rate and the block size, the tool's rounding kept",
                    {"--plugin", testPlugin("host_probe"), "--block-size", "100"},
-                   direct(100, {}, {}, false, 0, 48000, testPlugin("host_probe")), 1, 48000, 1000},
-        RenderCase{"the accumulating path given zeroed outputs every block",
-                   {"--plugin", testPlugin("host_probe"), "--path", "accumulating", "--block-size", "128"},
-                   direct(128, {}, {}, true, 0, 44100, testPlugin("host_probe")), 1, 44100, 1000}),
+                   direct(100, {}, {}, false, 0, 48000, testPlugin("host_probe")),
+                   1,
+                   48000,
+                   1000},
+        RenderCase{
+            "the accumulating path given zeroed outputs every block",
+            {"--plugin", testPlugin("host_probe"), "--path", "accumulating", "--block-size", "128"},
+            direct(128, {}, {}, true, 0, 44100, testPlugin("host_probe")),
+            1,
+            44100,
+            1000}),
     [](const ::testing::TestParamInfo<RenderCase>& param) { return caseName(param.param.what); });
 
 TEST(ThirdPartyPlugin, ZamDelayRendersAsDrivenByHand) {
-    if (!fs::exists(kZamDelay)) GTEST_SKIP() << kZamDelay << " is not installed (Debian: zam-plugins)";
+    if (!fs::exists(kZamDelay))
+        GTEST_SKIP() << kZamDelay << " is not installed (Debian: zam-plugins)";
     ScratchFolder folder;
     // Stereo in, so that the mixdown to ZamDelay's one input is exercised too.
     const auto left = testSignal(40000, 5);
@@ -138,9 +157,10 @@ TEST(ThirdPartyPlugin, ZamDelayRendersAsDrivenByHand) {
     d.parameters = {{7, 0.5f}};  // Feedback
     const auto expected = d.run({mono});
 
-    const RunResult run = runTool({folder / "in.wav", folder / "out.wav", "--plugin", kZamDelay,
-                                   "--param", "feedback=0.5", "--block-size", "256", "--tail", "0.5"},
-                                  folder);
+    const RunResult run =
+        runTool({folder / "in.wav", folder / "out.wav", "--plugin", kZamDelay, "--param",
+                 "feedback=0.5", "--block-size", "256", "--tail", "0.5"},
+                folder);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const Sound out = readSound(folder / "out.wav");
     ASSERT_EQ(out.info.channels, 1);
@@ -175,13 +195,14 @@ TEST_P(OutputFormats, FollowTheExtensionUnlessNamed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Extensions, OutputFormats,
-    ::testing::Values(FormatCase{"out.WAV", {}, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
-                      FormatCase{"out.flac", {}, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
-                      FormatCase{"out.aiff", {}, SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
-                      FormatCase{"out.ogg", {}, SF_FORMAT_OGG | SF_FORMAT_VORBIS},
-                      FormatCase{"out.caf", {}, SF_FORMAT_CAF | SF_FORMAT_FLOAT},
-                      FormatCase{"out.wav", {"--format", "wav16"}, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
-                      FormatCase{"out.raw-take", {"--format", "flac16"}, SF_FORMAT_FLAC | SF_FORMAT_PCM_16}));
+    ::testing::Values(
+        FormatCase{"out.WAV", {}, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+        FormatCase{"out.flac", {}, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+        FormatCase{"out.aiff", {}, SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
+        FormatCase{"out.ogg", {}, SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+        FormatCase{"out.caf", {}, SF_FORMAT_CAF | SF_FORMAT_FLOAT},
+        FormatCase{"out.wav", {"--format", "wav16"}, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        FormatCase{"out.raw-take", {"--format", "flac16"}, SF_FORMAT_FLAC | SF_FORMAT_PCM_16}));
 
 TEST(Summary, OneLineWithLengthPeaksAndSpeedUnlessQuiet) {
     ScratchFolder folder;
@@ -191,7 +212,8 @@ TEST(Summary, OneLineWithLengthPeaksAndSpeedUnlessQuiet) {
     EXPECT_EQ(run.err, "");
     ASSERT_FALSE(run.out.empty());
     EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << run.out;
-    EXPECT_NE(run.out.find("rendered 2.00 s (88200 frames at 44100 Hz)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("rendered 2.00 s (88200 frames at 44100 Hz)"), std::string::npos)
+        << run.out;
     // One peak per output, in dBFS.
     const auto peaks = run.out.find("peak per output: ");
     ASSERT_NE(peaks, std::string::npos) << run.out;
@@ -212,7 +234,8 @@ TEST(Summary, CountsSamplesThatAreNotFinite) {
                                    testPlugin("host_probe"), "--path", "accumulating"},
                                   folder);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find("; 6 samples are not finite (NaN or infinite)\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("; 6 samples are not finite (NaN or infinite)\n"), std::string::npos)
+        << run.out;
     const Sound out = readSound(folder / "out.wav");
     EXPECT_TRUE(sameSamples(input, out.channel(0)));
     EXPECT_TRUE(sameSamples(input, out.channel(1)));

@@ -8,9 +8,9 @@
 //                  size (right), as the callback answers them; its accumulating output adds the
 //                  input to both. Like some real plug-ins, it changes the thread's rounding mode
 //                  while it loads and in its entry point, which a careful host does not let stick.
+#include <algorithm>
 #include <cfenv>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -48,7 +48,6 @@ struct Probe {
 };
 
 Probe* probeOf(AEffect* e) { return static_cast<Probe*>(e->object); }
-
 
 intptr_t dispatcher(AEffect* e, int32_t opcode, int32_t, intptr_t, void* ptr, float) {
     Probe* p = probeOf(e);
@@ -108,7 +107,8 @@ float getParameter(AEffect*, int32_t) { return 0.0f; }
 }  // namespace
 
 TEST_PLUGIN_EXPORT AEffect* VSTPluginMain(audioMasterCallback host) {
-    if (host == nullptr || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
+    if (host == nullptr || host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
+        return nullptr;
     std::fesetround(FE_UPWARD);
     auto* p = new Probe;
     p->host = host;
