@@ -12,7 +12,7 @@ Settings Settings::fromValues(float delay, float feedback, float effect, float p
     return Settings{position, feedback, effect < 0.05 ? static_cast<float>(0.05) : effect, pan};
 }
 
-Line::Line() : slots(SweepDelay::kDelayBufferSize, 0.0f) {}
+Line::Line() : slots(kDelayBufferSize, 0.0f) {}
 
 namespace {
 
@@ -21,7 +21,7 @@ struct Replacing : ReplacingLine {
     Replacing(const Line& line, const Settings& settings)
         : ReplacingLine{settings.feedback, settings.effect, line.writeIndex},
           // Held within the ring by every position the mapping gives (at most 0.95 x 333 samples).
-          delay(static_cast<int32_t>(kSamplesPerPosition * settings.position)) {}
+          delay(replacing::delaySamples(settings.position)) {}
 
     void sample(float* slots, const float* in, float* left, float* right, int32_t k) {
         ReplacingLine::sample(slots, in, left, right, k, delay);
@@ -41,9 +41,9 @@ struct Replacing : ReplacingLine {
 
 struct Accumulating : AccumulatingLine {
     Accumulating(const Line& line, const Settings& settings)
-        : AccumulatingLine{settings.feedback, settings.effect, leftGainFor(settings.pan),
-                           rightGainFor(settings.pan), line.writeIndex},
-          back(kSamplesPerPosition * settings.position) {}
+        : AccumulatingLine{settings.feedback, settings.effect, accumulating::leftGain(settings.pan),
+                           accumulating::rightGain(settings.pan), line.writeIndex},
+          back(samplesBehind(settings.position)) {}
 
     void sample(float* slots, const float* in, float* left, float* right, int32_t k) {
         AccumulatingLine::sample(slots, in, left, right, k, back);

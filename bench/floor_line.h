@@ -5,27 +5,27 @@
 
 #include <cstdint>
 
+#include "dsp/accumulating.h"
 #include "dsp/baseline_lanes.h"
+#include "dsp/delay_line.h"
+#include "dsp/replacing.h"
 #if defined(TAVRENIX_FLOOR_AVX2) && TAVRENIX_FLOOR_AVX2
 #include "dsp/lanes_avx2.h"
 #endif
-#include "shell/sweep_delay.h"
 
 namespace floorkernel {
 
 // The form of the lanes the kernels run: the baseline, or AVX2 in the module built for it
 // throughout (bench/CMakeLists.txt).
 #if defined(TAVRENIX_FLOOR_AVX2) && TAVRENIX_FLOOR_AVX2
-using L = lanes::Form<lanes::Avx2Ops>;
+using L = lanes::Operations<lanes::Avx2Ops>;
 #else
 using L = lanes::Baseline;
 #endif
 
-constexpr double kSamplesPerPosition = 333.0;
-
 // The replacing path: a whole-sample read, the mix written to both outputs.
 struct ReplacingLine {
-    static constexpr int32_t kRing = SweepDelay::kReplacingRing;
+    static constexpr int32_t kRing = kReplacingRing;
 
     double feedback;
     double effect;
@@ -34,12 +34,10 @@ struct ReplacingLine {
     void sample(float* slots, const float* in, float* left, float* right, int32_t k,
                 int32_t delay) {
         const float x = fromHost(in[k]);
-        w = w == kRing - 1 ? 0 : w + 1;
-        int32_t r = w - delay;
-        if (r < 0) r += kRing;
-        const double delayed = slots[r];
-        slots[w] = stored(x + feedback * delayed);
-        const float y = stored(x + effect * delayed);
+        w = nextWriteSlot(w, kRing);
+        const float delayed = slots[wrapReadSlot(w - delay, kRing)];
+        slots[w] = feedbackWrite(x, feedback, delayed);
+        const float y = stored(mix(x, effect, delayed));
         left[k] = y;
         right[k] = y;
     }
@@ -64,7 +62,7 @@ struct ReplacingLine {
 
 // The accumulating path: an interpolated read, the panned mix added to both outputs.
 struct AccumulatingLine {
-    static constexpr int32_t kRing = SweepDelay::kAccumulatingRing;
+    static constexpr int32_t kRing = kAccumulatingRing;
 
     double feedback;
     double effect;
@@ -72,24 +70,16 @@ struct AccumulatingLine {
     double rightGain;
     int32_t w;
 
-    static double leftGainFor(double pan) {
-        return (1.0 - pan) * 2.0 > 1.0 ? 1.0 : (1.0 - pan) * 2.0;
-    }
-    static double rightGainFor(double pan) { return 2.0 * pan > 1.0 ? 1.0 : 2.0 * pan; }
-
     void sample(float* slots, const float* in, float* left, float* right, int32_t k, double back) {
         const float x = fromHost(in[k]);
-        w = w == kRing - 1 ? 0 : w + 1;
-        double r = w - back;
-        if (r < 0.0) r += kRing;
-        // A read that rounds onto the ring's length is slot 0.
-        if (r >= kRing) r -= kRing;
+        w = nextWriteSlot(w, kRing);
+        const double r = wrapReadPosition(w - back, kRing);
         const auto n = static_cast<int32_t>(r);
         const double f = r - n;
         const int32_t b = n == kRing - 1 ? 0 : n + 1;
         const double delayed = slots[n] * (1.0 - f) + slots[b] * f;
-        slots[w] = stored(x + feedback * delayed);
-        const double y = x + effect * delayed;
+        slots[w] = feedbackWrite(x, feedback, delayed);
+        const double y = mix(x, effect, delayed);
         left[k] = stored(fromHost(left[k]) + leftGain * y);
         right[k] = stored(fromHost(right[k]) + rightGain * y);
     }

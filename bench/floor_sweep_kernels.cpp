@@ -97,9 +97,7 @@ struct Sweep {
 
 // The whole-sample delay, truncated toward zero. Every position the mapping gives lies between
 // 0.01 and 0.95, so the delay is 3 to 316 samples and needs no wrap of its own.
-inline int32_t delayOf(float position) {
-    return static_cast<int32_t>(kSamplesPerPosition * position);
-}
+inline int32_t delayOf(float position) { return replacing::delaySamples(position); }
 
 struct Replacing : ReplacingLine {
     using Delay = int32_t;
@@ -132,13 +130,13 @@ struct Accumulating : AccumulatingLine {
     using Delay = double;
 
     Accumulating(const Line& line, const Settings& settings, const SinSweep& s)
-        : AccumulatingLine{settings.feedback, settings.effect, leftGainFor(settings.pan),
-                           rightGainFor(settings.pan), line.writeIndex},
+        : AccumulatingLine{settings.feedback, settings.effect, accumulating::leftGain(settings.pan),
+                           accumulating::rightGain(settings.pan), line.writeIndex},
           sweep(s),
-          back(kSamplesPerPosition * s.position) {}
+          back(samplesBehind(s.position)) {}
 
     Delay next() {
-        if (sweep.advance()) back = kSamplesPerPosition * sweep.position;
+        if (sweep.advance()) back = samplesBehind(sweep.position);
         return back;
     }
 

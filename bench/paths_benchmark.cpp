@@ -30,12 +30,13 @@ constexpr int kTailRepetitions = 5;
 const int64_t kBlocks[] = {64, 512, 4096};
 
 // Program 0's values, which the benchmarks of the paths run with.
-constexpr float kProgramDelay = 0.1f;
-constexpr float kProgramSweepTime = 0.2f;
-constexpr float kProgramRange = 0.2f;
-constexpr float kProgramFeedback = 0.25f;
-constexpr float kProgramEffect = 0.5f;
-constexpr float kProgramPan = 0.5f;
+constexpr float programValue(ParameterIndex index) { return kParameters[index].programValue; }
+constexpr float kProgramDelay = programValue(kDelay);
+constexpr float kProgramSweepTime = programValue(kSweepTime);
+constexpr float kProgramRange = programValue(kRange);
+constexpr float kProgramFeedback = programValue(kFeedback);
+constexpr float kProgramEffect = programValue(kEffect);
+constexpr float kProgramPan = programValue(kPan);
 
 std::shared_ptr<vsthost::PluginLibrary> plugin(std::string& error) {
     static std::string why;
@@ -153,7 +154,11 @@ struct Mode {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const Mode modes[] = {{"off", 0.0f}, {"triangle", 0.5f}, {"sin", 0.9f}};
+    // A value inside each SWEEP mode's band, as the parameter's marks give them.
+    const ScalePoint* marks = kParameters[kSweep].points.points;
+    const Mode modes[] = {{"off", marks[kSweepOff].value},
+                          {"triangle", marks[kSweepTriangle].value},
+                          {"sin", marks[kSweepSin].value}};
     const bench::AudioPath paths[] = {bench::AudioPath::Replacing, bench::AudioPath::Accumulating};
     for (bench::AudioPath path : paths) {
         for (const Mode& mode : modes) {

@@ -5,13 +5,13 @@
 
 #include <cstdint>
 
+#include "core/sweep_delay_state.h"
 #include "dsp/delay_line.h"
 #include "dsp/lanes.h"
-#include "shell/sweep_delay.h"
 
 namespace accumulating {
 
-constexpr int32_t kRing = SweepDelay::kAccumulatingRing;
+constexpr int32_t kRing = kAccumulatingRing;
 
 // A group's last sample reads the slot after the one its delay lands in, which must lie behind the
 // first slot the group writes: no read distance of four samples or less allows a group.
@@ -53,12 +53,12 @@ struct Settings {
 
 // Groups of four from sample k of a stretch on, for as long as each group can run at once (see
 // dsp/accumulating_groups.h): moves the write slot w on and returns the first sample not done.
-using GroupRunner = int32_t (*)(const SweepDelay& plugin, float* line, int32_t& w,
+using GroupRunner = int32_t (*)(const SweepDelayState& plugin, float* line, int32_t& w,
                                 const double* backs, const float* in, float* left, float* right,
                                 int32_t k, int32_t frames, const Settings& settings);
 
 // The AVX2 form's (dsp/avx2_groups.cpp), in builds that hold it.
-int32_t runGroupsAvx2(const SweepDelay& plugin, float* line, int32_t& w, const double* backs,
+int32_t runGroupsAvx2(const SweepDelayState& plugin, float* line, int32_t& w, const double* backs,
                       const float* in, float* left, float* right, int32_t k, int32_t frames,
                       const Settings& settings);
 

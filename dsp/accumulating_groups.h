@@ -1,5 +1,6 @@
-// The accumulating path's groups of four samples, for any form L of the lanes (dsp/lane_form.h).
-// Each form's translation unit instantiates them for its own instruction set.
+// The accumulating path's groups of four samples, for any form L of the lanes
+// (dsp/lane_operations.h). Each form's translation unit instantiates them for its own instruction
+// set.
 #pragma once
 
 #include <cassert>
@@ -70,7 +71,7 @@ inline bool fourSamples(float* line, int32_t w, const double* backs, const float
 // sample of it finds Feedback, Effect and PAN as the settings hold them, and its reads allow it.
 // Returns the first sample not done. Out of line, so that the loop has the registers to itself.
 template <typename L>
-TAVRENIX_NOINLINE int32_t runGroups(const SweepDelay& plugin, float* line, int32_t& w,
+TAVRENIX_NOINLINE int32_t runGroups(const SweepDelayState& plugin, float* line, int32_t& w,
                                     const double* backs, const float* in, float* left, float* right,
                                     int32_t k, int32_t frames, const Settings& settings) {
     // Copies that the compiler can keep in registers: nothing the loop writes may alias them.

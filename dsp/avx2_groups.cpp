@@ -9,13 +9,13 @@
 #include <cassert>
 #include <cstdint>
 
+#include "core/sweep_delay_state.h"
 #include "dsp/accumulating.h"
 #include "dsp/delay_line.h"
 #include "dsp/lanes.h"
 #include "dsp/lanes_sse2.h"
 #include "dsp/replacing.h"
 #include "dsp/subnormals.h"
-#include "shell/sweep_delay.h"
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
@@ -25,21 +25,21 @@
 #endif
 
 #include "dsp/accumulating_groups.h"
-#include "dsp/lane_form.h"
+#include "dsp/lane_operations.h"
 #include "dsp/lanes_avx2.h"
 #include "dsp/replacing_groups.h"
 
 namespace lanes {
-using Avx2 = Form<Avx2Ops>;
+using Avx2 = Operations<Avx2Ops>;
 }
 
-int32_t accumulating::runGroupsAvx2(const SweepDelay& plugin, float* line, int32_t& w,
+int32_t accumulating::runGroupsAvx2(const SweepDelayState& plugin, float* line, int32_t& w,
                                     const double* backs, const float* in, float* left, float* right,
                                     int32_t k, int32_t frames, const Settings& settings) {
     return runGroups<lanes::Avx2>(plugin, line, w, backs, in, left, right, k, frames, settings);
 }
 
-int32_t replacing::runGroupsAvx2(const SweepDelay& plugin, float* line, int32_t& w,
+int32_t replacing::runGroupsAvx2(const SweepDelayState& plugin, float* line, int32_t& w,
                                  const int32_t* distances, const float* in, float* left,
                                  float* right, int32_t k, int32_t frames,
                                  const Settings& settings) {

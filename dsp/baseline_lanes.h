@@ -2,7 +2,7 @@
 // plain C++ anywhere else, or everywhere when the build asks for TAVRENIX_PORTABLE_LANES.
 #pragma once
 
-#include "dsp/lane_form.h"
+#include "dsp/lane_operations.h"
 
 #if defined(TAVRENIX_PORTABLE_LANES)
 #include "dsp/lanes_portable.h"
@@ -18,13 +18,13 @@ namespace lanes {
 
 #if defined(TAVRENIX_PORTABLE_LANES) || \
     !(defined(__SSE2__) || defined(_M_X64) || (defined(__aarch64__) && defined(__ARM_NEON)))
-using Baseline = Form<PortableOps>;
+using Baseline = Operations<PortableOps>;
 constexpr const char* kBaselineName = "portable";
 #elif defined(__SSE2__) || defined(_M_X64)
-using Baseline = Form<Sse2Ops>;
+using Baseline = Operations<Sse2Ops>;
 constexpr const char* kBaselineName = "SSE2";
 #else
-using Baseline = Form<NeonOps>;
+using Baseline = Operations<NeonOps>;
 constexpr const char* kBaselineName = "NEON";
 #endif
 

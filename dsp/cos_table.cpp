@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "vst/floating_point.h"
+#include "core/floating_point.h"
 
 namespace {
 

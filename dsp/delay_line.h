@@ -5,24 +5,21 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/hints.h"
 #include "dsp/subnormals.h"
 
-// Branches that hosts take only when they change a parameter, or signals only near the edge of
-// the normal range: the compiler keeps the common path straight.
-#if defined(__GNUC__)
-#define TAVRENIX_UNLIKELY(condition) __builtin_expect(!!(condition), 0)
-#define TAVRENIX_LIKELY(condition) __builtin_expect(!!(condition), 1)
-#else
-#define TAVRENIX_UNLIKELY(condition) (condition)
-#define TAVRENIX_LIKELY(condition) (condition)
-#endif
+// The delay line: one buffer of 88200 floats, two seconds at 44.1 kHz. The accumulating path rings
+// over its first 44101 slots, the replacing path over 44102: one second and a slot or two.
+constexpr int32_t kDelayBufferSize = 88200;
+constexpr int32_t kAccumulatingRing = 44101;
+constexpr int32_t kReplacingRing = 44102;
 
 // Both paths read the line 333 samples behind the write slot per unit of delay position, so the
 // positions 0.01 to 0.4 that parameter values 0 to 1 give are 3.33 to 133.2 samples.
 constexpr double kSamplesPerPosition = 333.0;
-// The replacing path names the same factor as a single-precision constant; 333 is exact either
-// way, and the product with sweepPos is formed in double precision in both paths.
-constexpr float kSamplesPerPositionF = 333.0f;
+
+// How far behind the write slot a delay position reads, in samples, formed in double precision.
+inline double samplesBehind(float position) { return kSamplesPerPosition * position; }
 
 // The farthest the sweep may move the delay position either way: 132 x 333 = 43956 samples,
 // still inside the smaller ring (44101 slots). Parameter values from 0 to 1 never come near it;

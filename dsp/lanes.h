@@ -1,6 +1,6 @@
 // Four samples at a time: what the two paths share to run their line arithmetic in lanes. A
-// group's arithmetic is described once, in dsp/lane_form.h and in the paths' group templates, in
-// terms of a few lane operations; each form supplies them (dsp/lanes_*.h): the baseline of each
+// group's arithmetic is described once, in dsp/lane_operations.h and in the paths' group templates,
+// in terms of a few lane operations; each form supplies them (dsp/lanes_*.h): the baseline of each
 // processor (SSE2 on x86-64, NEON on aarch64, plain C++ anywhere else, and on x86-64 when the
 // build forces it, so that the form is tested) and AVX2 on the x86-64 processors that report it
 // (dsp/dispatch.h chooses once, at load). This header holds what no form changes. Every lane

@@ -3,21 +3,38 @@
 // depends on a form, so the AVX2 form includes it outside its target region, with the baseline.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
+#include "core/sweep_delay_state.h"
 #include "dsp/delay_line.h"
 #include "dsp/lanes.h"
-#include "shell/sweep_delay.h"
 
 namespace replacing {
 
-constexpr int32_t kRing = SweepDelay::kReplacingRing;
+constexpr int32_t kRing = kReplacingRing;
 
 // Groups of four run only where the read lies at least two groups back. Nearer, a group reads
 // slots that the group just before it has only now written with one wide store, and a load that
 // takes part of a store cannot be served from it: each group would wait for the one before to
 // reach the cache, which is slower than one sample at a time, each reading a single earlier store.
 constexpr int32_t kShortestGroupDistance = 2 * lanes::kWidth;
+
+// The delay in whole samples, truncated toward zero: a position of 0.06 (the float 0.0599999987)
+// is 19.98 samples and reads 19 back. The product is formed in double precision, as in the
+// accumulating path.
+inline int32_t delaySamples(float position) {
+    return static_cast<int32_t>(samplesBehind(position));
+}
+
+// How far back the read slot lies, as a distance in [0, ring): a negative delay (only inverted
+// sweep bounds give one) reads the same slot as that delay plus one ring, so that the read needs
+// only the wrap below 0. The sweep's reach keeps every delay within one ring either way.
+inline int32_t readDistance(float position) {
+    const int32_t delay = delaySamples(position);
+    assert(delay > -kRing && delay < kRing);
+    return delay < 0 ? delay + kRing : delay;
+}
 
 // What the groups start from: Feedback and Effect as the path last read them.
 struct Settings {
@@ -27,13 +44,13 @@ struct Settings {
 
 // Groups of four from sample k of a stretch on, for as long as each group can run at once (see
 // dsp/replacing_groups.h): moves the write slot w on and returns the first sample not done.
-using GroupRunner = int32_t (*)(const SweepDelay& plugin, float* line, int32_t& w,
+using GroupRunner = int32_t (*)(const SweepDelayState& plugin, float* line, int32_t& w,
                                 const int32_t* distances, const float* in, float* left,
                                 float* right, int32_t k, int32_t frames, const Settings& settings);
 
 // The AVX2 form's (dsp/avx2_groups.cpp), in builds that hold it.
-int32_t runGroupsAvx2(const SweepDelay& plugin, float* line, int32_t& w, const int32_t* distances,
-                      const float* in, float* left, float* right, int32_t k, int32_t frames,
-                      const Settings& settings);
+int32_t runGroupsAvx2(const SweepDelayState& plugin, float* line, int32_t& w,
+                      const int32_t* distances, const float* in, float* left, float* right,
+                      int32_t k, int32_t frames, const Settings& settings);
 
 }  // namespace replacing

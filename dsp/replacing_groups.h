@@ -1,4 +1,4 @@
-// The replacing path's groups of four samples, for any form L of the lanes (dsp/lane_form.h).
+// The replacing path's groups of four samples, for any form L of the lanes (dsp/lane_operations.h).
 // Each form's translation unit instantiates them for its own instruction set.
 #pragma once
 
@@ -58,7 +58,7 @@ inline bool fourSamples(float* line, int32_t w, const int32_t* distances, const 
 // sample of it finds Feedback and Effect as the settings hold them, and its reads allow it.
 // Returns the first sample not done. Out of line, so that the loop has the registers to itself.
 template <typename L>
-TAVRENIX_NOINLINE int32_t runGroups(const SweepDelay& plugin, float* line, int32_t& w,
+TAVRENIX_NOINLINE int32_t runGroups(const SweepDelayState& plugin, float* line, int32_t& w,
                                     const int32_t* distances, const float* in, float* left,
                                     float* right, int32_t k, int32_t frames,
                                     const Settings& settings) {

@@ -4,9 +4,11 @@
 
 #include <cassert>
 
+#include "core/sweep_delay_core.h"
 #include "dsp/cos_table.h"
 #include "dsp/delay_line.h"
-#include "shell/sweep_delay.h"
+#include "dsp/sweep_motion.h"
+#include "params/parameters.h"
 
 namespace sweep {
 
@@ -92,7 +94,7 @@ inline float current(const Relaxed<float>& field, float seen) {
 }  // namespace sweep
 
 template <SweepVariant variant>
-TAVRENIX_ALWAYS_INLINE void SweepDelay::advanceSweep(SweepMotion& m) {
+TAVRENIX_ALWAYS_INLINE void SweepDelayCore::advanceSweep(SweepMotion& m) {
     const int32_t mode = sweepMode.get();
     if (mode != kSweepTriangle && mode != kSweepSin) {
         return;  // OFF, or a mode outside 0 to 2: nothing moves and the count stands still
@@ -129,37 +131,25 @@ TAVRENIX_ALWAYS_INLINE void SweepDelay::advanceSweep(SweepMotion& m) {
     m.sweepCountdown = sweep::kCountdownAfterUpdate;
 }
 
-namespace sweep {
-
-// What the paths carry from one stretch of a block to the next, beside the sweep's motion: the
-// delay the last sample read at, with the sweepPos bits it was worked out from.
-template <typename Delay>
-struct Trace {
-    float position;
-    Delay delay;
-};
-
 // Steps the sweep through the first `frames` samples of a stretch and records how far behind the
 // write slot each of them reads: the sweep's step of the sample, then sweepPos read afresh and
 // turned into a delay by delayOf, again only when its bits have changed (most samples find it as
 // the last update left it). Out of line, so that the loop has the registers to itself.
 template <SweepVariant variant, typename Delay, typename DelayOf>
-TAVRENIX_NOINLINE void traceStretch(SweepDelay& plugin, Trace<Delay>& trace, Delay* delays,
-                                    int32_t frames, DelayOf delayOf) {
-    SweepMotion m = plugin.motion;
+TAVRENIX_NOINLINE void SweepDelayCore::traceStretch(sweep::Trace<Delay>& trace, Delay* delays,
+                                                    int32_t frames, DelayOf delayOf) {
+    SweepMotion m = motion;
     float position = trace.position;
     Delay delay = trace.delay;
     for (int32_t k = 0; k < frames; ++k) {
-        plugin.advanceSweep<variant>(m);
-        const float positionNow = plugin.sweepPos.get();
+        advanceSweep<variant>(m);
+        const float positionNow = sweepPos.get();
         if (TAVRENIX_UNLIKELY(bitsOf(positionNow) != bitsOf(position))) {
             position = positionNow;
             delay = delayOf(position);
         }
         delays[k] = delay;
     }
-    plugin.motion = m;
-    trace = Trace<Delay>{position, delay};
+    motion = m;
+    trace = sweep::Trace<Delay>{position, delay};
 }
-
-}  // namespace sweep

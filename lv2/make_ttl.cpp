@@ -1,22 +1,18 @@
 // Writes the LV2 bundle's metadata, manifest.ttl and tavrenix.ttl, into the folder it is given.
-// Run at build time: the port names, defaults and the SWEEP labels come from a fresh instance of
-// the effect itself (its parameter texts and program 0), the symbols and the layout from
-// lv2/ports.h, so that the LV2 and VST editions cannot drift apart.
+// Run at build time: the port names, symbols and marks come from the parameter table, the
+// defaults from a fresh instance of the effect itself (program 0, read back as a host would) and
+// the layout from lv2/ports.h, so that the LV2 and VST editions cannot drift apart.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
+#include "core/sweep_delay_core.h"
 #include "lv2/ports.h"
-#include "shell/sweep_delay.h"
-#include "vst/aeffect.h"
+#include "params/parameters.h"
 
 namespace {
-
-intptr_t noHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
 
 std::string trimmed(const char* text) {
     std::string s(text);
@@ -46,33 +42,27 @@ std::string scalePoint(const std::string& label, float value) {
     return "[ rdfs:label \"" + label + "\" ; rdf:value " + number(value) + " ]";
 }
 
-std::string controlPort(SweepDelay& effect, int32_t parameter) {
-    char text[kTextCapacity] = {};
-    effect.getParameterName(parameter, text);
+std::string controlPort(const SweepDelayCore& effect, int32_t parameter) {
+    const Parameter& row = kParameters[parameter];
+    const float start = effect.getParameter(parameter);
     std::ostringstream port;
     port << "    [\n        a lv2:InputPort , lv2:ControlPort ;\n"
          << "        lv2:index " << lv2port::controlPort(parameter) << " ;\n"
-         << "        lv2:symbol \"" << lv2port::kControlSymbols[parameter] << "\" ;\n"
-         << "        lv2:name \"" << trimmed(text) << "\" ;\n"
-         << "        lv2:default " << number(effect.getParameter(parameter)) << " ;\n"
+         << "        lv2:symbol \"" << row.symbol << "\" ;\n"
+         << "        lv2:name \"" << trimmed(row.name) << "\" ;\n"
+         << "        lv2:default " << number(start) << " ;\n"
          << "        lv2:minimum 0.0 ;\n        lv2:maximum 1.0";
-    if (parameter == kSweep) {
+    if (row.shown == Shown::SweepMode) {
         port << " ;\n        lv2:portProperty lv2:enumeration";
-        // The labels as the plug-in shows each band: a scratch instance set to a value inside it.
-        // The band the default lies in is marked at the default itself, so that a host offering
-        // only the marks finds the starting value among them.
-        SweepDelay shown(noHost);
-        const float start = effect.getParameter(kSweep);
-        for (float value : lv2port::kSweepPoints) {
-            if (sweepModeFor(value) == sweepModeFor(start)) value = start;
-            shown.setParameter(kSweep, value);
-            shown.getParameterDisplay(kSweep, text);
-            port << " ;\n        lv2:scalePoint " << scalePoint(trimmed(text), value);
+    }
+    for (const ScalePoint& point : row.points) {
+        float value = point.value;
+        // A mode's band that holds the default is marked at the default itself, so that a host
+        // offering only the marks finds the starting value among them.
+        if (row.shown == Shown::SweepMode && sweepModeFor(value) == sweepModeFor(start)) {
+            value = start;
         }
-    } else if (parameter == kPan) {
-        for (const auto& point : lv2port::kPanPoints) {
-            port << " ;\n        lv2:scalePoint " << scalePoint(point.label, point.value);
-        }
+        port << " ;\n        lv2:scalePoint " << scalePoint(trimmed(point.label), value);
     }
     port << "\n    ]";
     return port.str();
@@ -92,7 +82,7 @@ std::string manifest() {
 }
 
 std::string description() {
-    SweepDelay effect(noHost);
+    const SweepDelayCore effect;
     std::ostringstream out;
     out << kPrefixes << "<" << lv2port::kUri << ">\n"
         << "    a lv2:Plugin , lv2:FlangerPlugin ;\n"

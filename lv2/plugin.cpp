@@ -1,6 +1,6 @@
-// The LV2 edition: the same effect instance, parameter mapping and accumulating path as the VST
-// build, behind LV2's descriptor. A control whose value has changed goes through setParameter
-// before the block; run() plays the accumulating path onto outputs it has zeroed, so that the pan
+// The LV2 edition: the same effect (core/sweep_delay_core.h) as the VST build, behind LV2's
+// descriptor. A control whose value has changed goes through setParameter before the block;
+// run() plays the accumulating path onto outputs it has zeroed, so that the pan
 // and the interpolated sweep do what the controls say.
 #include <lv2/core/lv2.h>
 
@@ -8,18 +8,13 @@
 #include <cstring>
 #include <new>
 
+#include "core/floating_point.h"
+#include "core/sweep_delay_core.h"
 #include "dsp/delay_line.h"
 #include "lv2/ports.h"
-#include "shell/sweep_delay.h"
-#include "vst/floating_point.h"
+#include "params/parameters.h"
 
 namespace {
-
-// The effect class talks to a VST host through its callback; here nothing answers but the
-// version query, which its construction does not even make.
-intptr_t noHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
 
 // Where a host hands one buffer for the input and an output (LV2 allows it), the input is copied
 // here before the outputs are zeroed. Blocks longer than this run in pieces of it.
@@ -83,9 +78,7 @@ public:
             std::fill_n(right, frames, 0.0f);
             for (uint32_t done = 0; done < frames;) {
                 const uint32_t n = std::min(frames - done, kLongestCall);
-                float* ins[] = {const_cast<float*>(input) + done};  // only ever read
-                float* outs[] = {left + done, right + done};
-                effect.process(ins, outs, static_cast<int32_t>(n));
+                effect.process(input + done, left + done, right + done, static_cast<int32_t>(n));
                 done += n;
             }
             return;
@@ -95,9 +88,7 @@ public:
             std::memcpy(scratch, input + done, n * sizeof(float));
             std::fill_n(left + done, n, 0.0f);
             std::fill_n(right + done, n, 0.0f);
-            float* ins[] = {scratch};
-            float* outs[] = {left + done, right + done};
-            effect.process(ins, outs, static_cast<int32_t>(n));
+            effect.process(scratch, left + done, right + done, static_cast<int32_t>(n));
             done += n;
         }
     }
@@ -115,7 +106,7 @@ private:
         }
     }
 
-    SweepDelay effect{noHost};
+    SweepDelayCore effect;
     float* scratch;
     const float* input = nullptr;
     float* left = nullptr;

@@ -1,6 +1,7 @@
 // How the LV2 edition lays out its ports: the one audio input, the two outputs, then one control
-// input per parameter, in the order of the parameter indices. The adapter and the generator of the
-// bundle's metadata both read it from here, so the two can never disagree.
+// input per parameter, in the order of the parameter indices, each with the symbol its row in
+// params/parameters.h gives. The adapter and the generator of the bundle's metadata both read it
+// from here, so the two can never disagree.
 #pragma once
 
 #include <cstdint>
@@ -27,22 +28,5 @@ enum : uint32_t {
 constexpr uint32_t controlPort(int32_t parameter) {
     return kFirstControl + static_cast<uint32_t>(parameter);
 }
-
-// The C-identifier symbols of the control ports, by parameter index. The names shown beside them
-// are the VST parameter names without their surrounding spaces.
-constexpr const char* kControlSymbols[kNumParams] = {
-    "delay", "effect", "feedback", "sweep_time", "range", "sweep", "pan",
-};
-
-// Values inside each band of SWEEP, for its scale points: OFF below 0.345, Triangle below 0.690,
-// Sin above; the band of the default is marked at the default instead. The labels are the
-// plug-in's own mode names.
-constexpr float kSweepPoints[] = {0.0f, 0.5f, 0.9f};
-// PAN's ends and centre.
-struct PanPoint {
-    const char* label;
-    float value;
-};
-constexpr PanPoint kPanPoints[] = {{"left", 0.0f}, {"centre", 0.5f}, {"right", 1.0f}};
 
 }  // namespace lv2port

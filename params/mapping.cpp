@@ -3,8 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "core/sweep_delay_core.h"
 #include "dsp/delay_line.h"
-#include "shell/sweep_delay.h"
+#include "params/parameters.h"
 
 namespace {
 
@@ -34,13 +35,6 @@ constexpr double kSweepReadBackCeiling = 0.99;
 // A bound that replaces a value is stored as the float nearest the bound.
 constexpr float nearest(double bound) { return static_cast<float>(bound); }
 
-// Where each parameter's value is kept in a program, by index.
-constexpr Relaxed<float> SweepDelayProgram::*kProgramField[kNumParams] = {
-    &SweepDelayProgram::fDelay,     &SweepDelayProgram::fEffect, &SweepDelayProgram::fFeedback,
-    &SweepDelayProgram::fSweepTime, &SweepDelayProgram::fRange,  &SweepDelayProgram::fSweep,
-    &SweepDelayProgram::fPan,
-};
-
 }  // namespace
 
 int32_t truncateToInt(double value) {
@@ -54,12 +48,12 @@ int32_t truncateToInt(double value) {
 
 int32_t sweepModeFor(float value) { return truncateToInt(value * 2.9); }
 
-void SweepDelay::setParameter(int32_t index, float value) {
+void SweepDelayCore::setParameter(int32_t index, float value) {
     // A NaN has no place on any scale: it changes nothing, neither the program nor the instance.
     if (index < 0 || index >= kNumParams || std::isnan(value)) {
         return;
     }
-    (currentProgram().*kProgramField[index]).set(value);
+    (currentProgram().*kParameters[index].programField).set(value);
 
     switch (index) {
         case kDelay: {
@@ -126,7 +120,7 @@ void SweepDelay::setParameter(int32_t index, float value) {
 
 // Rate step shared by Delay, SweepTime and Range. The Triangle rate divides by the stored sweep
 // time before its floor applies; once any SweepTime has been set the floor is already in place.
-void SweepDelay::rateStep() {
+void SweepDelayCore::rateStep() {
     float time = fSweepTime.get();
     const double span = static_cast<double>(sweepMax.get()) - sweepMin.get();
     triangleRate.set(static_cast<float>(span * kTriangleRateFactor / time));
@@ -137,26 +131,13 @@ void SweepDelay::rateStep() {
     sineRate.set(static_cast<float>(kSineRateFactor / time));
 }
 
-float SweepDelay::getParameter(int32_t index) {
-    switch (index) {
-        case kDelay:
-            return fDelay.get();
-        case kEffect:
-            return fEffect.get();
-        case kFeedback:
-            return fFeedback.get();
-        case kSweepTime:
-            return fSweepTime.get();
-        case kRange:
-            return fGetRange.get();
-        case kSweep: {
-            const double shown = sweepMode.get() * kSweepReadBackScale;
-            return shown > kSweepReadBackCeiling ? nearest(kSweepReadBackCeiling)
-                                                 : static_cast<float>(shown);
-        }
-        case kPan:
-            return fPan.get();
-        default:
-            return 0.0f;
+float SweepDelayCore::getParameter(int32_t index) const {
+    if (index < 0 || index >= kNumParams) return 0.0f;
+    if (index == kSweep) {
+        // The mode, not the value sent: mode x 10/19, so that 2.9 times it selects the mode again.
+        const double shown = sweepMode.get() * kSweepReadBackScale;
+        return shown > kSweepReadBackCeiling ? nearest(kSweepReadBackCeiling)
+                                             : static_cast<float>(shown);
     }
+    return (this->*kParameters[index].readBack).get();
 }

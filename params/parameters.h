@@ -1,6 +1,12 @@
+// The seven automatable parameters: their indices and, one row each, every fact about them that
+// the formats, the texts, the bank and the tools read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "core/sweep_delay_state.h"
+#include "params/program.h"
 
 // The seven automatable parameters, by the index the host uses.
 enum ParameterIndex : int32_t {
@@ -22,6 +28,107 @@ enum SweepMode : int32_t {
     kSweepTriangle = 1,
     kSweepSin = 2,
 };
+
+// Every text the effect hands over (names, labels, displays, program names) fits in this many
+// bytes, terminator included.
+constexpr std::size_t kTextSize = 64;
+
+// How the display text shows a parameter's field.
+enum class Shown {
+    Scaled,     // the field times the scale, with the format
+    Truncated,  // the field times the scale, truncated toward zero, with the format
+    SweepMode,  // the name of the mode the field selects (the row's points, by mode)
+    PanBar,     // a bar with a marker where the field puts the pan
+};
+
+// A value with a name of its own: SWEEP's modes (by mode, their names as the display shows
+// them), PAN's ends and centre. LV2 hosts offer them as the control's marks.
+struct ScalePoint {
+    const char* label;
+    float value;
+};
+
+struct ScalePoints {
+    const ScalePoint* points;
+    int32_t count;
+
+    const ScalePoint* begin() const { return points; }
+    const ScalePoint* end() const { return points + count; }
+};
+
+using StateField = Relaxed<float> SweepDelayState::*;
+using ProgramField = Relaxed<float> SweepDelayProgram::*;
+
+struct Parameter {
+    const char* name;    // as the VST host shows it, every space kept
+    const char* label;   // the unit, likewise
+    const char* symbol;  // the LV2 control port's symbol
+    // The value every program of a new bank holds, and where a program keeps it.
+    float programValue;
+    ProgramField programField;
+    // Where the instance keeps the parameter before program 0 is first applied (with the program
+    // value, unscaled, even where the field later holds a scaled one), and where getParameter
+    // reads it back (SWEEP reads back its mode instead).
+    StateField startField;
+    StateField readBack;
+    // The display text: which field it shows, and how.
+    Shown shown;
+    const char* format;
+    StateField displayed;
+    double scale;
+    ScalePoints points;
+};
+
+namespace parameter_table {
+
+// 1 / 0.132: one delay position shown in the unit of the Delay and Range displays.
+constexpr double kDisplayPerPosition = 7.575757575757575;
+constexpr double kPercent = 100.0;
+// SweepTime is shown as fSweepTime x 20000, truncated: about the length of one Triangle ramp in
+// milliseconds at 44.1 kHz.
+constexpr double kSweepTimeDisplay = 20000.0;
+
+// SWEEP's marks: a value inside each mode's band (OFF below 0.345, Triangle below 0.690, Sin
+// above), named as the display names the mode.
+constexpr ScalePoint kSweepModes[] = {
+    {"OFF      ", 0.0f}, {"Triangle ", 0.5f}, {"Sin      ", 0.9f}};
+constexpr ScalePoint kPanMarks[] = {{"left", 0.0f}, {"centre", 0.5f}, {"right", 1.0f}};
+
+template <std::size_t n>
+constexpr ScalePoints pointsOf(const ScalePoint (&points)[n]) {
+    return {points, static_cast<int32_t>(n)};
+}
+constexpr ScalePoints kNoPoints{nullptr, 0};
+
+using S = SweepDelayState;
+using P = SweepDelayProgram;
+
+// One row per parameter, by index.
+constexpr Parameter kParameters[kNumParams] = {
+    // clang-format off
+    // name, label, symbol, program value and field, start field, read back,
+    // display (shown, format, field, scale), points
+    {"Delay", " ms                ", "delay", 0.1f, &P::fDelay, &S::fDelay, &S::fDelay,
+     Shown::Scaled, " %1.2f ", &S::delayBase, kDisplayPerPosition, kNoPoints},
+    {"Effect      ", "      ", "effect", 0.5f, &P::fEffect, &S::fEffect, &S::fEffect,
+     Shown::Scaled, "  %1.1f%%", &S::fEffect, kPercent, kNoPoints},
+    {"Feedback", "      ", "feedback", 0.25f, &P::fFeedback, &S::fFeedback, &S::fFeedback,
+     Shown::Scaled, " %1.1f %%", &S::fFeedback, kPercent, kNoPoints},
+    {"SweepTime", "ms                    ", "sweep_time", 0.2f, &P::fSweepTime, &S::fSweepTime,
+     &S::fSweepTime, Shown::Truncated, "%d", &S::fSweepTime, kSweepTimeDisplay, kNoPoints},
+    {"Range    ", " ms                ", "range", 0.2f, &P::fRange, &S::rangeSpan, &S::fGetRange,
+     Shown::Scaled, "%1.2f   ", &S::rangeSpan, kDisplayPerPosition, kNoPoints},
+    // 0.9 selects the Sin sweep.
+    {"SWEEP", "    ", "sweep", 0.9f, &P::fSweep, &S::fSweep, nullptr,
+     Shown::SweepMode, "i=%d f=%f", &S::fSweep, 1.0, pointsOf(kSweepModes)},
+    {"      PAN   ", "l<------------>r", "pan", 0.5f, &P::fPan, &S::fPan, &S::fPan,
+     Shown::PanBar, nullptr, &S::fPan, 1.0, pointsOf(kPanMarks)},
+    // clang-format on
+};
+
+}  // namespace parameter_table
+
+using parameter_table::kParameters;
 
 // Float to integer, toward zero as the mapping and the texts convert, but saturating at the ends
 // of the int range (and 0 for NaN) so that a wild value sent by a host can never make the

@@ -1,27 +1,16 @@
 #include "shell/sweep_delay.h"
 
-#include <algorithm>
 #include <new>
 
-#include "vst/floating_point.h"
+#include "core/floating_point.h"
+#include "params/parameters.h"
 
 namespace {
 
 constexpr int32_t kUniqueId = fourCharCode('T', 'V', 'R', 'X');
 
-// Starting values of the parameter fields before program 0 is applied. The first Delay step of
-// that program reads rangeSpan and divides by fSweepTime, so these two do matter, briefly; the
-// program's own SweepTime and Range then replace what they gave.
-constexpr float kStartSweep = 0.9f;
-constexpr float kStartRangeSpan = 0.2f;
-constexpr float kStartDelay = 0.1f;
-constexpr float kStartFeedback = 0.25f;
-constexpr float kStartEffect = 0.5f;
-constexpr float kStartPan = 0.5f;
-constexpr float kStartSweepTime = 0.2f;
-
-// The first sweep update runs on the 101st sample.
-constexpr int32_t kFirstSweepCountdown = 100;
+// The core writes no text longer than a VST host's buffer holds.
+static_assert(kTextSize <= kTextCapacity, "a text would overrun the host's buffer");
 
 }  // namespace
 
@@ -45,51 +34,48 @@ AEffect* SweepDelay::create(audioMasterCallback audioMaster) {
     return effect->getAeffect();
 }
 
+// The core has obtained its memory, applied program 0 and cleared its line by now; what is left
+// is what the host reads from the record.
 SweepDelay::SweepDelay(audioMasterCallback master) : AudioEffect(master, kNumPrograms, kNumParams) {
     canProcessReplacing(true);
-    delayBuffer = new (std::nothrow) float[kDelayBufferSize];
-    programs = new (std::nothrow) SweepDelayProgram[static_cast<std::size_t>(numPrograms)];
-
-    vuPeak.set(0.0f);
-    fSweep.set(kStartSweep);
-    sweepMode.set(kSweepSin);
-    rangeSpan.set(kStartRangeSpan);
-    fDelay.set(kStartDelay);
-    fFeedback.set(kStartFeedback);
-    fEffect.set(kStartEffect);
-    fPan.set(kStartPan);
-    fSweepTime.set(kStartSweepTime);
-    // CosTable is already filled: the library did that once when it was loaded.
-
-    if (programs != nullptr) {
-        setProgram(0);
-    }
-
     setNumInputs(1);
     setNumOutputs(2);
     hasVu(true);
     setUniqueID(kUniqueId);
-
-    motion.sweepCountdown = kFirstSweepCountdown;
-    // The first Triangle ramp climbs at its own rate. (A step of a whole delay position here
-    // would throw a fresh instance switched from Sin to Triangle 333 samples beyond its range,
-    // and it would need well over a minute to walk back.)
-    motion.triangleStep = triangleRate.get();
-
-    if (delayBuffer != nullptr) {
-        suspend();
-    }
 }
 
-SweepDelay::~SweepDelay() {
-    delete[] delayBuffer;
-    delete[] programs;
+void SweepDelay::setParameter(int32_t index, float value) { core.setParameter(index, value); }
+
+float SweepDelay::getParameter(int32_t index) { return core.getParameter(index); }
+
+void SweepDelay::process(float** inputs, float** outputs, int32_t sampleFrames) {
+    core.process(inputs[0], outputs[0], outputs[1], sampleFrames);
 }
 
-void SweepDelay::suspend() { std::fill_n(delayBuffer, kDelayBufferSize, 0.0f); }
-
-float SweepDelay::getVu() {
-    const float level = vuPeak.get();
-    vuPeak.set(0.0f);
-    return level;
+void SweepDelay::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
+    core.processReplacing(inputs[0], outputs[0], outputs[1], sampleFrames);
 }
+
+// The base keeps the program number the host reads back; the core applies the program.
+void SweepDelay::setProgram(int32_t program) {
+    core.setProgram(program);
+    AudioEffect::setProgram(core.getProgram());
+}
+
+void SweepDelay::setProgramName(char* name) { core.setProgramName(name); }
+
+void SweepDelay::getProgramName(char* name) { core.getProgramName(name); }
+
+void SweepDelay::getParameterLabel(int32_t index, char* label) {
+    core.getParameterLabel(index, label);
+}
+
+void SweepDelay::getParameterDisplay(int32_t index, char* text) {
+    core.getParameterDisplay(index, text);
+}
+
+void SweepDelay::getParameterName(int32_t index, char* text) { core.getParameterName(index, text); }
+
+float SweepDelay::getVu() { return core.getVu(); }
+
+void SweepDelay::suspend() { core.suspend(); }

@@ -1,6 +1,6 @@
 #include "vst/audioeffect.h"
 
-#include "vst/floating_point.h"
+#include "core/floating_point.h"
 
 namespace {
 

@@ -9,9 +9,11 @@
 #include <random>
 
 #include "abi/abi_fixture.h"
+#include "core/sweep_delay_core.h"
+#include "dsp/accumulating.h"
+#include "dsp/delay_line.h"
+#include "dsp/replacing.h"
 #include "dsp/sweep.h"
-#include "shell/sweep_delay.h"
-#include "support/host_callbacks.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <xmmintrin.h>
@@ -76,7 +78,7 @@ std::size_t countSubnormal(const std::vector<float>& samples) {
 // subnormal value at these settings.
 class FlushingReference {
 public:
-    FlushingReference() : line(SweepDelay::kDelayBufferSize, 0.0f) {}
+    FlushingReference() : line(kDelayBufferSize, 0.0f) {}
 
     void setParameter(int32_t index, float value) { model.setParameter(index, value); }
 
@@ -92,38 +94,35 @@ public:
 
 private:
     void accumulate(float x, float& left, float& right) {
-        constexpr int32_t ring = SweepDelay::kAccumulatingRing;
+        constexpr int32_t ring = kAccumulatingRing;
         model.advanceSweep<SweepVariant::Interpolating>();
-        w = w >= ring - 1 ? 0 : w + 1;
-        double r = w - 333.0 * model.sweepPos.get();
-        if (r < 0) r += ring;
+        w = nextWriteSlot(w, ring);
+        const double r = wrapReadPosition(w - samplesBehind(model.view().sweepPos.get()), ring);
         const auto n = static_cast<int32_t>(r);
         const double f = r - n;
         const int32_t b = n + 1 > ring - 1 ? 0 : n + 1;
         const double delayed = line[n] * (1.0 - f) + line[b] * f;
-        line[w] = static_cast<float>(x + model.fFeedback.get() * delayed);
-        const double y = x + model.fEffect.get() * delayed;
-        const double pan = model.fPan.get();
-        const double gainLeft = std::min((1.0 - pan) * 2.0, 1.0);
-        const double gainRight = std::min(2.0 * pan, 1.0);
-        left = static_cast<float>(left + gainLeft * y);
-        right = static_cast<float>(right + gainRight * y);
+        line[w] = static_cast<float>(x + model.view().fFeedback.get() * delayed);
+        const double y = x + model.view().fEffect.get() * delayed;
+        const double pan = model.view().fPan.get();
+        left = static_cast<float>(left + accumulating::leftGain(pan) * y);
+        right = static_cast<float>(right + accumulating::rightGain(pan) * y);
     }
 
     void replace(float x, float& left, float& right) {
-        constexpr int32_t ring = SweepDelay::kReplacingRing;
+        constexpr int32_t ring = kReplacingRing;
         model.advanceSweep<SweepVariant::Plain>();
-        w = w > ring - 2 ? 0 : w + 1;
-        int32_t r = w - static_cast<int32_t>(333.0f * static_cast<double>(model.sweepPos.get()));
-        if (r < 0) r += ring;
+        w = nextWriteSlot(w, ring);
+        const int32_t r =
+            wrapReadSlot(w - replacing::delaySamples(model.view().sweepPos.get()), ring);
         const double delayed = line[static_cast<std::size_t>(r)];
-        line[w] = static_cast<float>(x + model.fFeedback.get() * delayed);
-        const auto y = static_cast<float>(x + model.fEffect.get() * delayed);
+        line[w] = static_cast<float>(x + model.view().fFeedback.get() * delayed);
+        const auto y = static_cast<float>(x + model.view().fEffect.get() * delayed);
         left = y;
         right = y;
     }
 
-    SweepDelay model{testhost::versionHost};
+    SweepDelayCore model;
     std::vector<float> line;
     int32_t w = 0;
 };
@@ -316,21 +315,19 @@ TEST(Subnormals, TheOutputIsWhatFlushingArithmeticGives) {
 TEST(Subnormals, NoSlotOfTheLineIsSubnormal) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        SweepDelay fx(testhost::versionHost);
+        SweepDelayCore fx;
         fx.setParameter(5, c.sweep);
         fx.setParameter(2, feedbackFor(c.signal));
         std::size_t found = 0;
         render(c, [&](Path path, float* in, float* l, float* r, int32_t n) {
-            float* ins[] = {in};
-            float* outs[] = {l, r};
             if (path == Path::Accumulating) {
-                fx.process(ins, outs, n);
+                fx.process(in, l, r, n);
             } else {
-                fx.processReplacing(ins, outs, n);
+                fx.processReplacing(in, l, r, n);
             }
             if (n != 4096) return;  // a look at the whole line now and then is enough
             found += static_cast<std::size_t>(std::count_if(
-                fx.delayBuffer, fx.delayBuffer + SweepDelay::kDelayBufferSize, subnormal));
+                fx.view().delayBuffer, fx.view().delayBuffer + kDelayBufferSize, subnormal));
         });
         EXPECT_EQ(found, 0u);
     }

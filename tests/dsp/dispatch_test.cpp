@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "core/sweep_delay_core.h"
 #include "dsp/baseline_lanes.h"
-#include "shell/sweep_delay.h"
-#include "support/host_callbacks.h"
+#include "params/parameters.h"
+#include "support/core_access.h"
 
 namespace {
 
@@ -72,22 +73,22 @@ TEST(Dispatch, ThisProcessRunsWhatItsProcessorAndSettingAllow) {
 
 // Each path records the form whose groups it called: the one chosen, on every block.
 TEST(Dispatch, BothPathsCallTheGroupsOfTheFormChosen) {
-    auto fx = std::make_unique<SweepDelay>(testhost::versionHost);
+    auto fx = std::make_unique<SweepDelayCore>();
     fx->setParameter(kFeedback, 0.99f);
     std::vector<float> in(512), left(512), right(512);
     for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<float>(i % 7) * 0.1f - 0.3f;
-    float* inputs[] = {in.data()};
-    float* outputs[] = {left.data(), right.data()};
     for (bool replacing : {false, true}) {
         // Whatever the block records, it is not what was left there.
-        fx->lanesRan = dispatch::chosen() == Form::kAvx2 ? Form::kBaseline : Form::kAvx2;
+        SweepDelayTestAccess::state(*fx).lanesRan =
+            dispatch::chosen() == Form::kAvx2 ? Form::kBaseline : Form::kAvx2;
         for (int block = 0; block < 4; ++block) {
             if (replacing) {
-                fx->processReplacing(inputs, outputs, static_cast<int32_t>(in.size()));
+                fx->processReplacing(in.data(), left.data(), right.data(),
+                                     static_cast<int32_t>(in.size()));
             } else {
-                fx->process(inputs, outputs, static_cast<int32_t>(in.size()));
+                fx->process(in.data(), left.data(), right.data(), static_cast<int32_t>(in.size()));
             }
-            EXPECT_EQ(fx->lanesRan, dispatch::chosen())
+            EXPECT_EQ(fx->view().lanesRan, dispatch::chosen())
                 << (replacing ? "replacing" : "accumulating");
         }
     }

@@ -7,9 +7,10 @@
 #include <cmath>
 #include <memory>
 
+#include "core/sweep_delay_core.h"
 #include "dsp/cos_table.h"
-#include "shell/sweep_delay.h"
-#include "support/host_callbacks.h"
+#include "params/parameters.h"
+#include "support/core_access.h"
 
 namespace {
 
@@ -31,13 +32,13 @@ TEST(CosTable, TellingEntries) {
 
 class Sweep : public ::testing::Test {
 protected:
-    std::unique_ptr<SweepDelay> fx = std::make_unique<SweepDelay>(testhost::versionHost);
+    std::unique_ptr<SweepDelayCore> fx = std::make_unique<SweepDelayCore>();
 
     // Runs samples until the next update has happened; returns how many samples that took.
     template <SweepVariant variant>
     int32_t runToNextUpdate() {
         for (int32_t samples = 1;; ++samples) {
-            const bool updates = fx->motion.sweepCountdown == 0;
+            const bool updates = fx->view().motion.sweepCountdown == 0;
             fx->advanceSweep<variant>();
             if (updates) return samples;
         }
@@ -45,25 +46,25 @@ protected:
 
     // Holds the generator to given bounds and rate, as no parameter value could.
     void triangle(float low, float high, float rate, float pos) {
-        fx->sweepMode.set(kSweepTriangle);
-        fx->sweepMin.set(low);
-        fx->sweepMax.set(high);
-        fx->triangleRate.set(rate);
-        fx->sweepPos.set(pos);
+        SweepDelayTestAccess::state(*fx).sweepMode.set(kSweepTriangle);
+        SweepDelayTestAccess::state(*fx).sweepMin.set(low);
+        SweepDelayTestAccess::state(*fx).sweepMax.set(high);
+        SweepDelayTestAccess::state(*fx).triangleRate.set(rate);
+        SweepDelayTestAccess::state(*fx).sweepPos.set(pos);
     }
 };
 
 TEST_F(Sweep, FirstUpdateOnThe101stSampleThenEverySecond) {
     for (int32_t k = 0; k < 100; ++k) {
         fx->advanceSweep<SweepVariant::Interpolating>();
-        ASSERT_EQ(fx->sweepPos.get(), 0.02f) << "sample " << k + 1;
+        ASSERT_EQ(fx->view().sweepPos.get(), 0.02f) << "sample " << k + 1;
     }
     fx->advanceSweep<SweepVariant::Interpolating>();  // sample 101
-    EXPECT_EQ(fx->motion.sweepCountdown, 1);
-    EXPECT_EQ(fx->motion.sineStep, 0.0028960924f);
-    EXPECT_FLOAT_EQ(fx->tablePos.get(), 0.0228961f);
-    EXPECT_FLOAT_EQ(fx->sweepPos.get(), 0.02000003f);
-    EXPECT_GT(fx->sweepPos.get(), 0.02f);
+    EXPECT_EQ(fx->view().motion.sweepCountdown, 1);
+    EXPECT_EQ(fx->view().motion.sineStep, 0.0028960924f);
+    EXPECT_FLOAT_EQ(fx->view().tablePos.get(), 0.0228961f);
+    EXPECT_FLOAT_EQ(fx->view().sweepPos.get(), 0.02000003f);
+    EXPECT_GT(fx->view().sweepPos.get(), 0.02f);
     EXPECT_EQ(runToNextUpdate<SweepVariant::Interpolating>(), 2);  // sample 103
     EXPECT_EQ(runToNextUpdate<SweepVariant::Interpolating>(), 2);  // sample 105
 }
@@ -71,8 +72,8 @@ TEST_F(Sweep, FirstUpdateOnThe101stSampleThenEverySecond) {
 // The plain variant reads whole entries: at the first update it still reads entry 0.
 TEST_F(Sweep, PlainVariantFirstUpdateReadsEntryZero) {
     for (int32_t k = 0; k < 101; ++k) fx->advanceSweep<SweepVariant::Plain>();
-    EXPECT_FLOAT_EQ(fx->tablePos.get(), 0.0228961f);
-    EXPECT_EQ(fx->sweepPos.get(), 0.02f);
+    EXPECT_FLOAT_EQ(fx->view().tablePos.get(), 0.0228961f);
+    EXPECT_EQ(fx->view().sweepPos.get(), 0.02f);
 }
 
 // How long a Sin pass takes is fixed to the last bit of every rounding along the way.
@@ -84,9 +85,9 @@ TEST_F(Sweep, SinPassLengthFromTheLowEnd) {
     };
     for (const Case& c : {Case{SweepVariant::Interpolating, 510.0f, 175933},
                           Case{SweepVariant::Plain, 511.0f, 176278}}) {
-        SweepDelay e(testhost::versionHost);
+        SweepDelayCore e;
         const auto update = [&] {
-            e.motion.sweepCountdown = 0;
+            SweepDelayTestAccess::state(e).motion.sweepCountdown = 0;
             if (c.variant == SweepVariant::Interpolating) {
                 e.advanceSweep<SweepVariant::Interpolating>();
             } else {
@@ -95,17 +96,17 @@ TEST_F(Sweep, SinPassLengthFromTheLowEnd) {
         };
         int32_t updates = 0;
         float highest = 0.0f;
-        while (e.tablePos.get() < c.upperTurn && updates < 1000000) {
+        while (e.view().tablePos.get() < c.upperTurn && updates < 1000000) {
             update();
-            highest = std::max(highest, e.sweepPos.get());
+            highest = std::max(highest, e.view().sweepPos.get());
             ++updates;
         }
         EXPECT_EQ(updates, c.updates) << "upper turn " << c.upperTurn;
         // On the way the delay has risen to the top of its range; at the turn it heads down.
-        EXPECT_NEAR(highest, e.sweepMax.get(), 1e-6);
-        const float before = e.tablePos.get();
+        EXPECT_NEAR(highest, e.view().sweepMax.get(), 1e-6);
+        const float before = e.view().tablePos.get();
         update();
-        EXPECT_LT(e.tablePos.get(), before);
+        EXPECT_LT(e.view().tablePos.get(), before);
     }
 }
 
@@ -115,7 +116,7 @@ TEST_F(Sweep, TrianglePassesTheTopByUnderAStepThenTurns) {
                                0.25, 0.22, 0.19, 0.16, 0.13, 0.10, 0.13};
     for (double want : expected) {
         runToNextUpdate<SweepVariant::Plain>();
-        EXPECT_NEAR(fx->sweepPos.get(), want, 1e-6);
+        EXPECT_NEAR(fx->view().sweepPos.get(), want, 1e-6);
     }
 }
 
@@ -123,12 +124,13 @@ TEST_F(Sweep, TrianglePassesTheTopByUnderAStepThenTurns) {
 TEST_F(Sweep, TriangleRateChangeWaitsForTheTurn) {
     triangle(0.1f, 0.3f, 0.03f, 0.1f);
     runToNextUpdate<SweepVariant::Plain>();
-    fx->triangleRate.set(0.01f);
+    SweepDelayTestAccess::state(*fx).triangleRate.set(0.01f);
     runToNextUpdate<SweepVariant::Plain>();
-    EXPECT_NEAR(fx->sweepPos.get(), 0.16, 1e-6);
-    fx->sweepMax.set(0.15f);  // now above the bound: turns down at its own old step
+    EXPECT_NEAR(fx->view().sweepPos.get(), 0.16, 1e-6);
+    SweepDelayTestAccess::state(*fx).sweepMax.set(
+        0.15f);  // now above the bound: turns down at its own old step
     runToNextUpdate<SweepVariant::Plain>();
-    EXPECT_NEAR(fx->sweepPos.get(), 0.15, 1e-6);
+    EXPECT_NEAR(fx->view().sweepPos.get(), 0.15, 1e-6);
 }
 
 TEST_F(Sweep, RangeZeroHoldsThePositionInBothShapes) {
@@ -136,7 +138,7 @@ TEST_F(Sweep, RangeZeroHoldsThePositionInBothShapes) {
     for (float mode : {0.5f, 0.9f}) {
         fx->setParameter(kSweep, mode);
         for (int32_t k = 0; k < 5000; ++k) fx->advanceSweep<SweepVariant::Interpolating>();
-        EXPECT_EQ(fx->sweepPos.get(), fx->sweepMin.get());
+        EXPECT_EQ(fx->view().sweepPos.get(), fx->view().sweepMin.get());
     }
 }
 
@@ -145,26 +147,26 @@ TEST_F(Sweep, RangeZeroHoldsThePositionInBothShapes) {
 TEST_F(Sweep, RangeZeroMidRampFreezesTheTriangle) {
     fx->setParameter(kSweep, 0.5f);
     for (int32_t k = 0; k < 20000; ++k) fx->advanceSweep<SweepVariant::Plain>();
-    const float mid = fx->sweepPos.get();
-    ASSERT_GT(mid, fx->sweepMin.get());
+    const float mid = fx->view().sweepPos.get();
+    ASSERT_GT(mid, fx->view().sweepMin.get());
     fx->setParameter(kRange, 0.0f);
     for (int32_t k = 0; k < 400000; ++k) fx->advanceSweep<SweepVariant::Plain>();
-    const float frozen = fx->sweepPos.get();
+    const float frozen = fx->view().sweepPos.get();
     for (int32_t k = 0; k < 1000; ++k) fx->advanceSweep<SweepVariant::Plain>();
-    EXPECT_EQ(fx->sweepPos.get(), frozen);
-    EXPECT_NE(frozen, fx->delayBase.get());
+    EXPECT_EQ(fx->view().sweepPos.get(), frozen);
+    EXPECT_NE(frozen, fx->view().delayBase.get());
 }
 
 TEST_F(Sweep, OffAndModesOutsideTheSetMoveNothing) {
     for (float value : {0.0f, 1.1f, -0.5f}) {
         fx->setParameter(kSweep, value);
-        fx->sweepPos.set(0.033f);
-        const int32_t countdown = fx->motion.sweepCountdown;
-        const float tablePos = fx->tablePos.get();
+        SweepDelayTestAccess::state(*fx).sweepPos.set(0.033f);
+        const int32_t countdown = fx->view().motion.sweepCountdown;
+        const float tablePos = fx->view().tablePos.get();
         for (int32_t k = 0; k < 1000; ++k) fx->advanceSweep<SweepVariant::Interpolating>();
-        EXPECT_EQ(fx->motion.sweepCountdown, countdown);
-        EXPECT_EQ(fx->sweepPos.get(), 0.033f);
-        EXPECT_EQ(fx->tablePos.get(), tablePos);
+        EXPECT_EQ(fx->view().motion.sweepCountdown, countdown);
+        EXPECT_EQ(fx->view().sweepPos.get(), 0.033f);
+        EXPECT_EQ(fx->view().tablePos.get(), tablePos);
     }
 }
 
@@ -175,18 +177,19 @@ TEST_F(Sweep, TriangleAfterOffClimbsFromTheBottom) {
     fx->setParameter(kSweep, 0.0f);
     fx->setParameter(kSweep, 0.5f);
     runToNextUpdate<SweepVariant::Plain>();
-    EXPECT_GT(fx->sweepPos.get(), fx->sweepMin.get());
-    EXPECT_LT(fx->sweepPos.get(), fx->sweepMin.get() + 2 * fx->triangleRate.get());
+    EXPECT_GT(fx->view().sweepPos.get(), fx->view().sweepMin.get());
+    EXPECT_LT(fx->view().sweepPos.get(),
+              fx->view().sweepMin.get() + 2 * fx->view().triangleRate.get());
 }
 
 // Sin to Triangle on a new instance: the first Triangle step is the Triangle's own rate.
 TEST_F(Sweep, SinToTriangleOnANewInstanceStaysInRange) {
     for (int32_t k = 0; k < 20001; ++k) fx->advanceSweep<SweepVariant::Interpolating>();
     fx->setParameter(kSweep, 0.5f);
-    const float before = fx->sweepPos.get();
+    const float before = fx->view().sweepPos.get();
     runToNextUpdate<SweepVariant::Interpolating>();
-    EXPECT_NEAR(fx->sweepPos.get() - before, fx->triangleRate.get(), 1e-8);
-    EXPECT_LE(fx->sweepPos.get(), fx->sweepMax.get());
+    EXPECT_NEAR(fx->view().sweepPos.get() - before, fx->view().triangleRate.get(), 1e-8);
+    EXPECT_LE(fx->view().sweepPos.get(), fx->view().sweepMax.get());
 }
 
 // Between inverted bounds the Triangle never turns; it is held where the line still reaches.
@@ -194,25 +197,25 @@ TEST_F(Sweep, InvertedBoundsAreHeldWithinReach) {
     fx->setParameter(kRange, -1.0e6f);
     fx->setParameter(kSweep, 0.5f);
     for (int32_t k = 0; k < 2000000; ++k) fx->advanceSweep<SweepVariant::Plain>();
-    EXPECT_GE(fx->sweepPos.get(), -132.0f);
-    EXPECT_LE(fx->sweepPos.get(), 132.0f);
+    EXPECT_GE(fx->view().sweepPos.get(), -132.0f);
+    EXPECT_LE(fx->view().sweepPos.get(), 132.0f);
     fx->setParameter(kSweep, 0.9f);
     for (int32_t k = 0; k < 200000; ++k) fx->advanceSweep<SweepVariant::Interpolating>();
-    EXPECT_GE(fx->sweepPos.get(), fx->sweepMax.get());
-    EXPECT_LE(fx->sweepPos.get(), fx->sweepMin.get());
+    EXPECT_GE(fx->view().sweepPos.get(), fx->view().sweepMax.get());
+    EXPECT_LE(fx->view().sweepPos.get(), fx->view().sweepMin.get());
 }
 
 // The plain variant may leave tablePos just past 511; if the Sin rate then shrinks and the host
 // moves to the accumulating path, the interpolating variant must not read past the table.
 TEST_F(Sweep, TableReadsStayInsideWhenPathsAlternate) {
     fx->setParameter(kSweepTime, 0.0f);  // the fastest Sin
-    fx->motion.sineStep = fx->sineRate.get();
-    fx->tablePos.set(511.03f);
+    SweepDelayTestAccess::state(*fx).motion.sineStep = fx->view().sineRate.get();
+    SweepDelayTestAccess::state(*fx).tablePos.set(511.03f);
     fx->setParameter(kSweepTime, 1.0f);  // a much slower one
-    fx->motion.sweepCountdown = 0;
+    SweepDelayTestAccess::state(*fx).motion.sweepCountdown = 0;
     fx->advanceSweep<SweepVariant::Interpolating>();
-    EXPECT_TRUE(std::isfinite(fx->sweepPos.get()));
-    EXPECT_LE(fx->sweepPos.get(), fx->sweepMax.get() + 1e-3f);
+    EXPECT_TRUE(std::isfinite(fx->view().sweepPos.get()));
+    EXPECT_LE(fx->view().sweepPos.get(), fx->view().sweepMax.get() + 1e-3f);
 }
 
 }  // namespace

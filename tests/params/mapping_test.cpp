@@ -7,8 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "shell/sweep_delay.h"
-#include "support/host_callbacks.h"
+#include "core/sweep_delay_core.h"
+#include "params/parameters.h"
+#include "support/core_access.h"
 
 namespace {
 
@@ -17,8 +18,8 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 class Mapping : public ::testing::Test {
 protected:
-    std::unique_ptr<SweepDelay> fx = std::make_unique<SweepDelay>(testhost::versionHost);
-    const SweepDelayProgram& program(int32_t p) const { return fx->programs[p]; }
+    std::unique_ptr<SweepDelayCore> fx = std::make_unique<SweepDelayCore>();
+    const SweepDelayProgram& program(int32_t p) const { return fx->view().programs[p]; }
 };
 
 TEST_F(Mapping, DelayMapsToAPositionBetweenItsBounds) {
@@ -32,13 +33,13 @@ TEST_F(Mapping, DelayMapsToAPositionBetweenItsBounds) {
     for (const Case& c : cases) {
         fx->setParameter(kDelay, c.value);
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(fx->delayBase.get(), c.delayBase);
+        EXPECT_EQ(fx->view().delayBase.get(), c.delayBase);
         // A Delay change restarts the sweep from its low end, in every mode.
-        EXPECT_EQ(fx->restDelay.get(), c.delayBase);
-        EXPECT_EQ(fx->sweepPos.get(), c.delayBase);
-        EXPECT_EQ(fx->tablePos.get(), c.delayBase);
-        EXPECT_EQ(fx->sweepMin.get(), c.delayBase);
-        EXPECT_EQ(fx->fDelay.get(), c.value);
+        EXPECT_EQ(fx->view().restDelay.get(), c.delayBase);
+        EXPECT_EQ(fx->view().sweepPos.get(), c.delayBase);
+        EXPECT_EQ(fx->view().tablePos.get(), c.delayBase);
+        EXPECT_EQ(fx->view().sweepMin.get(), c.delayBase);
+        EXPECT_EQ(fx->view().fDelay.get(), c.value);
         EXPECT_EQ(program(0).fDelay.get(), c.value);
     }
 }
@@ -46,41 +47,41 @@ TEST_F(Mapping, DelayMapsToAPositionBetweenItsBounds) {
 TEST_F(Mapping, WidestSweepAtFullDelayAndRange) {
     fx->setParameter(kDelay, 1.0f);
     fx->setParameter(kRange, 1.0f);
-    EXPECT_FLOAT_EQ(fx->sweepMax.get(), 0.4f);
-    EXPECT_FLOAT_EQ(fx->triangleRate.get(), 2.267e-6f);
+    EXPECT_FLOAT_EQ(fx->view().sweepMax.get(), 0.4f);
+    EXPECT_FLOAT_EQ(fx->view().triangleRate.get(), 2.267e-6f);
 }
 
 TEST_F(Mapping, RangeZeroHoldsTheSweepAtItsBase) {
     fx->setParameter(kRange, 0.0f);
-    EXPECT_EQ(fx->sweepMax.get(), fx->sweepMin.get());
-    EXPECT_EQ(fx->triangleRate.get(), 0.0f);
+    EXPECT_EQ(fx->view().sweepMax.get(), fx->view().sweepMin.get());
+    EXPECT_EQ(fx->view().triangleRate.get(), 0.0f);
 }
 
 // The two ceilings of the upper bound: Range's is 0.95, Delay's 0.995.
 TEST_F(Mapping, UpperBoundCeilingDependsOnWhatChangedLast) {
     fx->setParameter(kRange, 10.0f);
-    EXPECT_EQ(fx->sweepMax.get(), 0.95f);
+    EXPECT_EQ(fx->view().sweepMax.get(), 0.95f);
     fx->setParameter(kDelay, 0.1f);
-    EXPECT_EQ(fx->sweepMax.get(), 0.995f);
+    EXPECT_EQ(fx->view().sweepMax.get(), 0.995f);
 }
 
 // The floors apply to the instance; the program keeps what the host sent.
 TEST_F(Mapping, FloorsApplyToTheInstanceOnly) {
     fx->setParameter(kSweepTime, 0.0f);
-    EXPECT_EQ(fx->fSweepTime.get(), 0.015f);
+    EXPECT_EQ(fx->view().fSweepTime.get(), 0.015f);
     EXPECT_EQ(fx->getParameter(kSweepTime), 0.015f);
     EXPECT_EQ(program(0).fSweepTime.get(), 0.0f);
-    EXPECT_NEAR(fx->sineRate.get(), 0.0386146, 1e-7);
+    EXPECT_NEAR(fx->view().sineRate.get(), 0.0386146, 1e-7);
 
     fx->setParameter(kSweepTime, 0.01f);
-    EXPECT_EQ(fx->fSweepTime.get(), 0.015f);
+    EXPECT_EQ(fx->view().fSweepTime.get(), 0.015f);
     EXPECT_EQ(program(0).fSweepTime.get(), 0.01f);
 
     fx->setParameter(kSweepTime, 1.0f);
-    EXPECT_FLOAT_EQ(fx->sineRate.get(), 0.0005792185f);
+    EXPECT_FLOAT_EQ(fx->view().sineRate.get(), 0.0005792185f);
 
     fx->setParameter(kEffect, 0.0f);
-    EXPECT_EQ(fx->fEffect.get(), 0.05f);
+    EXPECT_EQ(fx->view().fEffect.get(), 0.05f);
     EXPECT_EQ(fx->getParameter(kEffect), 0.05f);
     EXPECT_EQ(program(0).fEffect.get(), 0.0f);
 }
@@ -104,34 +105,34 @@ TEST_F(Mapping, SweepModeByTruncation) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         fx->setParameter(kSweep, c.value);
-        EXPECT_EQ(fx->sweepMode.get(), c.mode);
+        EXPECT_EQ(fx->view().sweepMode.get(), c.mode);
         EXPECT_FLOAT_EQ(fx->getParameter(kSweep), c.readBack);
         // What the host reads back selects the same mode again.
         if (c.mode >= kSweepOff && c.mode <= kSweepSin) {
             fx->setParameter(kSweep, fx->getParameter(kSweep));
-            EXPECT_EQ(fx->sweepMode.get(), c.mode);
+            EXPECT_EQ(fx->view().sweepMode.get(), c.mode);
         }
     }
 }
 
 TEST_F(Mapping, SwitchingOffReturnsTheDelayToRest) {
     fx->setParameter(kSweep, 0.5f);
-    fx->sweepPos.set(0.05f);
-    fx->tablePos.set(100.0f);
+    SweepDelayTestAccess::state(*fx).sweepPos.set(0.05f);
+    SweepDelayTestAccess::state(*fx).tablePos.set(100.0f);
     fx->setParameter(kSweep, 0.0f);
-    EXPECT_EQ(fx->sweepPos.get(), fx->restDelay.get());
-    EXPECT_EQ(fx->tablePos.get(), 0.0f);
+    EXPECT_EQ(fx->view().sweepPos.get(), fx->view().restDelay.get());
+    EXPECT_EQ(fx->view().tablePos.get(), 0.0f);
 
     // Leaving OFF moves nothing.
-    fx->sweepPos.set(0.05f);
+    SweepDelayTestAccess::state(*fx).sweepPos.set(0.05f);
     fx->setParameter(kSweep, 0.9f);
-    EXPECT_EQ(fx->sweepPos.get(), 0.05f);
+    EXPECT_EQ(fx->view().sweepPos.get(), 0.05f);
 }
 
 // Hosts save a project by reading every parameter of every instance back, so each instance
 // reports its own Range.
 TEST_F(Mapping, RangeReadBackBelongsToTheInstance) {
-    SweepDelay other(testhost::versionHost);
+    SweepDelayCore other;
     fx->setParameter(kRange, 0.7f);
     other.setParameter(kRange, 0.3f);
     EXPECT_EQ(fx->getParameter(kRange), 0.7f);
@@ -146,12 +147,14 @@ TEST_F(Mapping, ReadBackAfterConstruction) {
 }
 
 // Every field a parameter can write, bit for bit, with the current program's values.
-std::vector<uint32_t> stateOf(SweepDelay& fx) {
+std::vector<uint32_t> stateOf(const SweepDelayCore& fx) {
     const float floats[] = {
-        fx.restDelay.get(),    fx.fDelay.get(),     fx.sweepPos.get(),  fx.tablePos.get(),
-        fx.fFeedback.get(),    fx.fEffect.get(),    fx.fPan.get(),      fx.rangeSpan.get(),
-        fx.fSweep.get(),       fx.fSweepTime.get(), fx.sweepMin.get(),  fx.sweepMax.get(),
-        fx.triangleRate.get(), fx.sineRate.get(),   fx.delayBase.get(), fx.fGetRange.get(),
+        fx.view().restDelay.get(),    fx.view().fDelay.get(),    fx.view().sweepPos.get(),
+        fx.view().tablePos.get(),     fx.view().fFeedback.get(), fx.view().fEffect.get(),
+        fx.view().fPan.get(),         fx.view().rangeSpan.get(), fx.view().fSweep.get(),
+        fx.view().fSweepTime.get(),   fx.view().sweepMin.get(),  fx.view().sweepMax.get(),
+        fx.view().triangleRate.get(), fx.view().sineRate.get(),  fx.view().delayBase.get(),
+        fx.view().fGetRange.get(),
     };
     std::vector<uint32_t> bits;
     for (float f : floats) {
@@ -159,8 +162,8 @@ std::vector<uint32_t> stateOf(SweepDelay& fx) {
         std::memcpy(&b, &f, sizeof b);
         bits.push_back(b);
     }
-    bits.push_back(static_cast<uint32_t>(fx.sweepMode.get()));
-    const SweepDelayProgram& p = fx.programs[fx.getProgram()];
+    bits.push_back(static_cast<uint32_t>(fx.view().sweepMode.get()));
+    const SweepDelayProgram& p = fx.view().programs[fx.getProgram()];
     for (float f : {p.fDelay.get(), p.fFeedback.get(), p.fEffect.get(), p.fPan.get(),
                     p.fRange.get(), p.fSweepTime.get(), p.fSweep.get()}) {
         uint32_t b = 0;
@@ -194,19 +197,20 @@ TEST_F(Mapping, WildValuesKeepTheSweepFinite) {
     for (int32_t index = 0; index < kNumParams; ++index) {
         for (float value : wild) {
             for (int32_t before : {kDelay, kRange, kSweepTime}) {
-                SweepDelay e(testhost::versionHost);
+                SweepDelayCore e;
                 e.setParameter(before, 0.5f);
                 e.setParameter(index, value);
                 e.setParameter(kDelay, 0.3f);
                 e.setParameter(index, value);
-                for (float v : {e.sweepPos.get(), e.tablePos.get(), e.sweepMin.get(),
-                                e.sweepMax.get(), e.triangleRate.get(), e.sineRate.get(),
-                                e.delayBase.get(), e.restDelay.get()}) {
+                for (float v :
+                     {e.view().sweepPos.get(), e.view().tablePos.get(), e.view().sweepMin.get(),
+                      e.view().sweepMax.get(), e.view().triangleRate.get(), e.view().sineRate.get(),
+                      e.view().delayBase.get(), e.view().restDelay.get()}) {
                     EXPECT_TRUE(std::isfinite(v)) << "index " << index << " value " << value;
                     EXPECT_LE(std::fabs(v), 132.0f) << "index " << index << " value " << value;
                 }
-                EXPECT_GE(e.sineRate.get(), 0.0f);
-                EXPECT_GE(e.fSweepTime.get(), 0.015f);
+                EXPECT_GE(e.view().sineRate.get(), 0.0f);
+                EXPECT_GE(e.view().fSweepTime.get(), 0.015f);
             }
         }
     }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "params/parameters.h"
 #include "shell/sweep_delay.h"
 
 namespace {
@@ -135,7 +136,7 @@ public:
         int lastDirection = 0;
         // The Triangle keeps the step it took at its last turn until the next one, so a step can
         // be as large as the largest rate since the start.
-        double largestRate = fx_.triangleRate.get();
+        double largestRate = fx_.effect().view().triangleRate.get();
 
         for (int64_t pos = 0; pos < total;) {
             bool restarted = false;  // a Delay change restarts the sweep from its low end
@@ -151,8 +152,8 @@ public:
             for (int32_t i = 0; i < n; ++i) in_[i] = noise.next();
             std::fill_n(left_.begin(), n, 0.0f);
             std::fill_n(right_.begin(), n, 0.0f);
-            const float startPos = fx_.sweepPos.get();
-            largestRate = std::max<double>(largestRate, fx_.triangleRate.get());
+            const float startPos = fx_.effect().view().sweepPos.get();
+            largestRate = std::max<double>(largestRate, fx_.effect().view().triangleRate.get());
 
             float* ins[] = {in_.data()};
             float* outs[] = {left_.data(), right_.data()};
@@ -198,7 +199,8 @@ public:
 
 private:
     float motionPosition() const {
-        return mode_.mode == kSweepSin ? fx_.tablePos.get() : fx_.sweepPos.get();
+        return mode_.mode == kSweepSin ? fx_.effect().view().tablePos.get()
+                                       : fx_.effect().view().sweepPos.get();
     }
 
     void checkBlock(Render& r, int64_t pos, int32_t n, float startPos, double largestRate) {
@@ -211,24 +213,25 @@ private:
             }
             r.peak = std::max(r.peak, m);
         }
-        ASSERT_EQ(fx_.sweepMode.get(), mode_.mode) << "at sample " << pos;
+        ASSERT_EQ(fx_.effect().view().sweepMode.get(), mode_.mode) << "at sample " << pos;
 
         // The sweep moves between its bounds, or, after a Range change has moved the bounds
         // past it, back toward them: it never leaves the span of both bounds and where it stood
         // at the block's start by more than one step of the generator.
-        const float p = fx_.sweepPos.get();
+        const float p = fx_.effect().view().sweepPos.get();
         const double step = mode_.mode == kSweepTriangle
                                 ? largestRate
                                 : 1e-6;  // Sin: the position is formed afresh between the bounds
-        const double low = std::min(fx_.sweepMin.get(), startPos) - step;
-        const double high = std::max(fx_.sweepMax.get(), startPos) + step;
+        const double low = std::min(fx_.effect().view().sweepMin.get(), startPos) - step;
+        const double high = std::max(fx_.effect().view().sweepMax.get(), startPos) + step;
         ASSERT_TRUE(p >= low && p <= high)
-            << "at sample " << pos + n << ": sweep at " << p << ", bounds " << fx_.sweepMin.get()
-            << " to " << fx_.sweepMax.get() << ", started the block at " << startPos;
+            << "at sample " << pos + n << ": sweep at " << p << ", bounds "
+            << fx_.effect().view().sweepMin.get() << " to " << fx_.effect().view().sweepMax.get()
+            << ", started the block at " << startPos;
         // And parameter values inside 0..1 allow delay positions from 0.01 to 0.4 only.
         ASSERT_TRUE(p >= 0.01f - step && p <= 0.4f + step) << "at sample " << pos + n << ": " << p;
         if (mode_.mode == kSweepOff) {
-            ASSERT_EQ(p, fx_.restDelay.get()) << "at sample " << pos + n;
+            ASSERT_EQ(p, fx_.effect().view().restDelay.get()) << "at sample " << pos + n;
         }
     }
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "dsp/delay_line.h"
+#include "params/parameters.h"
 #include "shell/sweep_delay.h"
 #include "support/host_callbacks.h"
 
@@ -17,28 +19,30 @@ TEST(Construction, FieldsHoldWhatProgramZeroYields) {
     auto fx = newEffect();
     ASSERT_TRUE(fx->isComplete());
     // 0.02 as a delay position is the float 0.0199999996.
-    for (float v : {fx->delayBase.get(), fx->restDelay.get(), fx->sweepPos.get(),
-                    fx->tablePos.get(), fx->sweepMin.get()}) {
+    for (float v : {fx->effect().view().delayBase.get(), fx->effect().view().restDelay.get(),
+                    fx->effect().view().sweepPos.get(), fx->effect().view().tablePos.get(),
+                    fx->effect().view().sweepMin.get()}) {
         EXPECT_EQ(v, 0.02f);
     }
-    EXPECT_FLOAT_EQ(fx->sweepMax.get(), 0.06f);
-    EXPECT_FLOAT_EQ(fx->rangeSpan.get(), 0.04f);
-    EXPECT_EQ(fx->fSweepTime.get(), 0.2f);
-    EXPECT_EQ(fx->fDelay.get(), 0.1f);
-    EXPECT_EQ(fx->fFeedback.get(), 0.25f);
-    EXPECT_EQ(fx->fEffect.get(), 0.5f);
-    EXPECT_EQ(fx->fPan.get(), 0.5f);
-    EXPECT_EQ(fx->fSweep.get(), 0.9f);
-    EXPECT_EQ(fx->fGetRange.get(), 0.2f);
-    EXPECT_NEAR(fx->triangleRate.get(), 4.534e-7, 1e-12);
-    EXPECT_FLOAT_EQ(fx->sineRate.get(), 0.0028960924f);
-    EXPECT_EQ(fx->sweepMode.get(), kSweepSin);
-    EXPECT_EQ(fx->motion.sweepCountdown, 100);
-    EXPECT_EQ(fx->motion.sineStep, 0.0f);
-    EXPECT_EQ(fx->writeIndex, 0);
-    EXPECT_EQ(fx->vuPeak.get(), 0.0f);
+    EXPECT_FLOAT_EQ(fx->effect().view().sweepMax.get(), 0.06f);
+    EXPECT_FLOAT_EQ(fx->effect().view().rangeSpan.get(), 0.04f);
+    EXPECT_EQ(fx->effect().view().fSweepTime.get(), 0.2f);
+    EXPECT_EQ(fx->effect().view().fDelay.get(), 0.1f);
+    EXPECT_EQ(fx->effect().view().fFeedback.get(), 0.25f);
+    EXPECT_EQ(fx->effect().view().fEffect.get(), 0.5f);
+    EXPECT_EQ(fx->effect().view().fPan.get(), 0.5f);
+    EXPECT_EQ(fx->effect().view().fSweep.get(), 0.9f);
+    EXPECT_EQ(fx->effect().view().fGetRange.get(), 0.2f);
+    EXPECT_NEAR(fx->effect().view().triangleRate.get(), 4.534e-7, 1e-12);
+    EXPECT_FLOAT_EQ(fx->effect().view().sineRate.get(), 0.0028960924f);
+    EXPECT_EQ(fx->effect().view().sweepMode.get(), kSweepSin);
+    EXPECT_EQ(fx->effect().view().motion.sweepCountdown, 100);
+    EXPECT_EQ(fx->effect().view().motion.sineStep, 0.0f);
+    EXPECT_EQ(fx->effect().view().writeIndex, 0);
+    EXPECT_EQ(fx->effect().view().vuPeak.get(), 0.0f);
     EXPECT_EQ(fx->getProgram(), 0);
-    EXPECT_TRUE(std::all_of(fx->delayBuffer, fx->delayBuffer + SweepDelay::kDelayBufferSize,
+    EXPECT_TRUE(std::all_of(fx->effect().view().delayBuffer,
+                            fx->effect().view().delayBuffer + kDelayBufferSize,
                             [](float s) { return s == 0.0f; }));
 }
 
@@ -46,7 +50,7 @@ TEST(Construction, FieldsHoldWhatProgramZeroYields) {
 // position would put a fresh instance switched to Triangle 333 samples beyond its range.
 TEST(Construction, FirstTriangleStepIsTheTriangleRate) {
     auto fx = newEffect();
-    EXPECT_EQ(fx->motion.triangleStep, fx->triangleRate.get());
+    EXPECT_EQ(fx->effect().view().motion.triangleStep, fx->effect().view().triangleRate.get());
 }
 
 TEST(Construction, RecordDescribesTheEffect) {
@@ -77,21 +81,22 @@ TEST(Construction, SuspendClearsTheLineAndNothingElse) {
     float* outs[] = {left, right};
     fx->processReplacing(ins, outs, 333);
 
-    const int32_t writeIndex = fx->writeIndex;
-    const float sweepPos = fx->sweepPos.get();
-    const float tablePos = fx->tablePos.get();
-    const int32_t countdown = fx->motion.sweepCountdown;
-    const float feedback = fx->fFeedback.get();
-    ASSERT_NE(fx->delayBuffer[writeIndex], 0.0f);
+    const int32_t writeIndex = fx->effect().view().writeIndex;
+    const float sweepPos = fx->effect().view().sweepPos.get();
+    const float tablePos = fx->effect().view().tablePos.get();
+    const int32_t countdown = fx->effect().view().motion.sweepCountdown;
+    const float feedback = fx->effect().view().fFeedback.get();
+    ASSERT_NE(fx->effect().view().delayBuffer[writeIndex], 0.0f);
 
     fx->suspend();
-    EXPECT_TRUE(std::all_of(fx->delayBuffer, fx->delayBuffer + SweepDelay::kDelayBufferSize,
+    EXPECT_TRUE(std::all_of(fx->effect().view().delayBuffer,
+                            fx->effect().view().delayBuffer + kDelayBufferSize,
                             [](float s) { return s == 0.0f; }));
-    EXPECT_EQ(fx->writeIndex, writeIndex);
-    EXPECT_EQ(fx->sweepPos.get(), sweepPos);
-    EXPECT_EQ(fx->tablePos.get(), tablePos);
-    EXPECT_EQ(fx->motion.sweepCountdown, countdown);
-    EXPECT_EQ(fx->fFeedback.get(), feedback);
+    EXPECT_EQ(fx->effect().view().writeIndex, writeIndex);
+    EXPECT_EQ(fx->effect().view().sweepPos.get(), sweepPos);
+    EXPECT_EQ(fx->effect().view().tablePos.get(), tablePos);
+    EXPECT_EQ(fx->effect().view().motion.sweepCountdown, countdown);
+    EXPECT_EQ(fx->effect().view().fFeedback.get(), feedback);
 }
 
 TEST(Construction, LevelMeterAlwaysReadsZero) {

@@ -10,7 +10,7 @@
 namespace lanes {
 
 template <typename Ops>
-struct Form : Ops {
+struct Operations : Ops {
     using Ops::load;
     using typename Ops::EdgeMask;
     using typename Ops::Floats;

@@ -1,0 +1,73 @@
+// The effect itself, as no plug-in format sees it: a swept delay line with feedback, one input
+// and two outputs, seven parameters and a bank of sixteen programs. The VST effect class and the
+// LV2 descriptor each hold one and translate their host's calls into these operations.
+#pragma once
+
+#include <cstdint>
+
+#include "core/sweep_delay_state.h"
+#include "dsp/sweep_motion.h"
+
+class SweepDelayCore : private SweepDelayState {
+public:
+    // Obtains the delay line and the bank, applies program 0, arms the sweep and clears the line.
+    SweepDelayCore();
+    ~SweepDelayCore();
+    SweepDelayCore(const SweepDelayCore&) = delete;
+    SweepDelayCore& operator=(const SweepDelayCore&) = delete;
+
+    // False when the delay line or the bank could not be obtained: such an instance must never
+    // reach a host.
+    bool isComplete() const { return delayBuffer != nullptr && programs != nullptr; }
+
+    // Parameters, by index, as normalised values (params/mapping.cpp).
+    void setParameter(int32_t index, float value);
+    float getParameter(int32_t index) const;
+
+    // The bank (params/programs.cpp). A program outside 0 to 15 changes nothing.
+    void setProgram(int32_t program);
+    int32_t getProgram() const { return curProgram.get(); }
+    void setProgramName(const char* name);
+    void getProgramName(char* name) const;
+
+    // The texts a host draws its panel from (params/texts.cpp), at most kTextCapacity bytes each.
+    void getParameterLabel(int32_t index, char* label) const;
+    void getParameterDisplay(int32_t index, char* text) const;
+    void getParameterName(int32_t index, char* text) const;
+
+    float getVu();
+    // Clears the delay line and keeps everything else.
+    void suspend();
+
+    // The two audio paths: the accumulating one adds the panned mix of an interpolated read to
+    // what left and right hold (dsp/accumulating.cpp); the replacing one writes one mix of a
+    // whole-sample read to both (dsp/replacing.cpp). No frames, or fewer than none, do nothing.
+    void process(const float* in, float* left, float* right, int32_t sampleFrames);
+    void processReplacing(const float* in, float* left, float* right, int32_t sampleFrames);
+
+    // One step of the sweep generator, the first step of every sample in both paths (dsp/sweep.h).
+    template <SweepVariant variant>
+    void advanceSweep(SweepMotion& m);
+    template <SweepVariant variant>
+    void advanceSweep() {
+        advanceSweep<variant>(motion);
+    }
+
+    // What no host can see (the line's slots, the sweep's state, the derived settings), for the
+    // project's tests: read only.
+    const SweepDelayState& view() const { return *this; }
+
+private:
+    // The tests' one way to put the generator where no parameter value could (tests/support).
+    friend struct SweepDelayTestAccess;
+
+    // One block of either path, the differences between them given by Path (dsp/block.h).
+    template <typename Path>
+    void runBlock(const float* in, float* left, float* right, int32_t sampleFrames);
+    // Steps the sweep through a stretch of a block and records each sample's delay (dsp/sweep.h).
+    template <SweepVariant variant, typename Delay, typename DelayOf>
+    void traceStretch(sweep::Trace<Delay>& trace, Delay* delays, int32_t frames, DelayOf delayOf);
+
+    SweepDelayProgram& currentProgram() const { return programs[curProgram.get()]; }
+    void rateStep();
+};
