@@ -10,7 +10,7 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 BUILD_PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
                 libsndfile1-dev libcli11-dev nlohmann-json3-dev lv2-dev liblilv-dev)
 DEMO_PACKAGES=(sox)
-TEST_PACKAGES=(valgrind clang libclang-rt-14-dev binutils zam-plugins lsp-plugins-vst ardour
+TEST_PACKAGES=(valgrind clang clang-format libclang-rt-14-dev binutils zam-plugins lsp-plugins-vst ardour
                g++-mingw-w64-x86-64-posix wine64 lilv-utils sordi
                g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user mda-lv2)
 
