@@ -24,18 +24,18 @@ struct Path {
 
     // PAN's gains, carried from sample to sample.
     using Mix = PanGains;
-    static PanGains startMix(const SweepDelayState& plugin) { return PanGains(plugin.fPan.get()); }
+    static PanGains startMix(const SweepDelayState& fields) { return PanGains(fields.fPan.get()); }
 
     using Settings = accumulating::Settings;
-    static Settings settings(const SweepDelayState& plugin, const PanGains& gains) {
-        return Settings{plugin.fFeedback.get(), plugin.fEffect.get(), gains};
+    static Settings settings(const SweepDelayState& fields, const PanGains& gains) {
+        return Settings{fields.fFeedback.get(), fields.fEffect.get(), gains};
     }
 
     static bool tooNearForGroups(double distance) { return distance <= kNearestGroupRead; }
 
     // The rest of one sample, reading `distance` behind the slot after w: returns the slot it
     // wrote.
-    static TAVRENIX_ALWAYS_INLINE int32_t oneSample(const SweepDelayState& plugin, float* line,
+    static TAVRENIX_ALWAYS_INLINE int32_t oneSample(const SweepDelayState& fields, float* line,
                                                     int32_t w, double distance, float x,
                                                     PanGains& gains, float& left, float& right) {
         w = nextWriteSlot(w, kRing);
@@ -46,9 +46,9 @@ struct Path {
         assert(n >= 0 && n < kRing && w >= 0 && w < kRing);
         const double delayed = line[n] * (1.0 - f) + line[b] * f;
 
-        line[w] = feedbackWrite(x, plugin.fFeedback.get(), delayed);
-        const double y = mix(x, plugin.fEffect.get(), delayed);
-        gains.follow(plugin.fPan.get());
+        line[w] = feedbackWrite(x, fields.fFeedback.get(), delayed);
+        const double y = mix(x, fields.fEffect.get(), delayed);
+        gains.follow(fields.fPan.get());
         // Left is written before right is read: a host may hand the same buffer for both outputs.
         left = stored(fromHost(left) + gains.left * y);
         right = stored(fromHost(right) + gains.right * y);

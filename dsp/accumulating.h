@@ -53,12 +53,12 @@ struct Settings {
 
 // Groups of four from sample k of a stretch on, for as long as each group can run at once (see
 // dsp/accumulating_groups.h): moves the write slot w on and returns the first sample not done.
-using GroupRunner = int32_t (*)(const SweepDelayState& plugin, float* line, int32_t& w,
+using GroupRunner = int32_t (*)(const SweepDelayState& fields, float* line, int32_t& w,
                                 const double* backs, const float* in, float* left, float* right,
                                 int32_t k, int32_t frames, const Settings& settings);
 
 // The AVX2 form's (dsp/avx2_groups.cpp), in builds that hold it.
-int32_t runGroupsAvx2(const SweepDelayState& plugin, float* line, int32_t& w, const double* backs,
+int32_t runGroupsAvx2(const SweepDelayState& fields, float* line, int32_t& w, const double* backs,
                       const float* in, float* left, float* right, int32_t k, int32_t frames,
                       const Settings& settings);
 

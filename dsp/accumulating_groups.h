@@ -71,16 +71,16 @@ inline bool fourSamples(float* line, int32_t w, const double* backs, const float
 // sample of it finds Feedback, Effect and PAN as the settings hold them, and its reads allow it.
 // Returns the first sample not done. Out of line, so that the loop has the registers to itself.
 template <typename L>
-TAVRENIX_NOINLINE int32_t runGroups(const SweepDelayState& plugin, float* line, int32_t& w,
+TAVRENIX_NOINLINE int32_t runGroups(const SweepDelayState& fields, float* line, int32_t& w,
                                     const double* backs, const float* in, float* left, float* right,
                                     int32_t k, int32_t frames, const Settings& settings) {
     // Copies that the compiler can keep in registers: nothing the loop writes may alias them.
     const GroupSettings<L> s(settings);
     int32_t slot = w;
     for (; k + lanes::kWidth <= frames; k += lanes::kWidth) {
-        if (!lanes::heldForGroup(plugin.fFeedback, s.feedbackBits) ||
-            !lanes::heldForGroup(plugin.fEffect, s.effectBits) ||
-            !lanes::heldForGroup(plugin.fPan, s.panBits) ||
+        if (!lanes::heldForGroup(fields.fFeedback, s.feedbackBits) ||
+            !lanes::heldForGroup(fields.fEffect, s.effectBits) ||
+            !lanes::heldForGroup(fields.fPan, s.panBits) ||
             !fourSamples<L>(line, slot, backs + k, in + k, left + k, right + k, s)) {
             break;
         }

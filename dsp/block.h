@@ -27,7 +27,7 @@ namespace block {
 // path carries in registers. The input is read before the sample's outputs are written, for a
 // host working in place.
 template <typename Path>
-TAVRENIX_NOINLINE int32_t runSingles(const SweepDelayState& plugin, float* line, int32_t& w,
+TAVRENIX_NOINLINE int32_t runSingles(const SweepDelayState& fields, float* line, int32_t& w,
                                      typename Path::Mix& mix, const typename Path::Delay* delays,
                                      const float* in, float* left, float* right, int32_t k,
                                      int32_t stop, int32_t frames) {
@@ -35,11 +35,11 @@ TAVRENIX_NOINLINE int32_t runSingles(const SweepDelayState& plugin, float* line,
     typename Path::Mix m = mix;
     for (; k < stop; ++k) {
         slot =
-            Path::oneSample(plugin, line, slot, delays[k], fromHost(in[k]), m, left[k], right[k]);
+            Path::oneSample(fields, line, slot, delays[k], fromHost(in[k]), m, left[k], right[k]);
     }
     for (; k < frames && Path::tooNearForGroups(delays[k]); ++k) {
         slot =
-            Path::oneSample(plugin, line, slot, delays[k], fromHost(in[k]), m, left[k], right[k]);
+            Path::oneSample(fields, line, slot, delays[k], fromHost(in[k]), m, left[k], right[k]);
     }
     mix = m;
     w = slot;

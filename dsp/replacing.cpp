@@ -29,15 +29,15 @@ struct Path {
     static NoPan startMix(const SweepDelayState&) { return {}; }
 
     using Settings = replacing::Settings;
-    static Settings settings(const SweepDelayState& plugin, const NoPan&) {
-        return Settings{plugin.fFeedback.get(), plugin.fEffect.get()};
+    static Settings settings(const SweepDelayState& fields, const NoPan&) {
+        return Settings{fields.fFeedback.get(), fields.fEffect.get()};
     }
 
     static bool tooNearForGroups(int32_t distance) { return distance < kShortestGroupDistance; }
 
     // The rest of one sample, reading `distance` behind the slot after w: returns the slot it
     // wrote.
-    static TAVRENIX_ALWAYS_INLINE int32_t oneSample(const SweepDelayState& plugin, float* line,
+    static TAVRENIX_ALWAYS_INLINE int32_t oneSample(const SweepDelayState& fields, float* line,
                                                     int32_t w, int32_t distance, float x, NoPan&,
                                                     float& left, float& right) {
         w = nextWriteSlot(w, kRing);
@@ -45,8 +45,8 @@ struct Path {
         assert(r >= 0 && r < kRing && w >= 0 && w < kRing);
         const float delayed = line[r];
 
-        line[w] = feedbackWrite(x, plugin.fFeedback.get(), delayed);
-        const float y = stored(mix(x, plugin.fEffect.get(), delayed));
+        line[w] = feedbackWrite(x, fields.fFeedback.get(), delayed);
+        const float y = stored(mix(x, fields.fEffect.get(), delayed));
         left = y;
         right = y;
         return w;

@@ -58,7 +58,7 @@ inline bool fourSamples(float* line, int32_t w, const int32_t* distances, const 
 // sample of it finds Feedback and Effect as the settings hold them, and its reads allow it.
 // Returns the first sample not done. Out of line, so that the loop has the registers to itself.
 template <typename L>
-TAVRENIX_NOINLINE int32_t runGroups(const SweepDelayState& plugin, float* line, int32_t& w,
+TAVRENIX_NOINLINE int32_t runGroups(const SweepDelayState& fields, float* line, int32_t& w,
                                     const int32_t* distances, const float* in, float* left,
                                     float* right, int32_t k, int32_t frames,
                                     const Settings& settings) {
@@ -66,8 +66,8 @@ TAVRENIX_NOINLINE int32_t runGroups(const SweepDelayState& plugin, float* line, 
     const GroupSettings<L> s(settings);
     int32_t slot = w;
     for (; k + lanes::kWidth <= frames; k += lanes::kWidth) {
-        if (!lanes::heldForGroup(plugin.fFeedback, s.feedbackBits) ||
-            !lanes::heldForGroup(plugin.fEffect, s.effectBits) ||
+        if (!lanes::heldForGroup(fields.fFeedback, s.feedbackBits) ||
+            !lanes::heldForGroup(fields.fEffect, s.effectBits) ||
             !fourSamples<L>(line, slot, distances + k, in + k, left + k, right + k, s)) {
             break;
         }
