@@ -10,9 +10,10 @@
 //     read past the block is reported where it happens);
 //   - the control values and an input that is no output's buffer are left as the host wrote them;
 //   - the run hands the host back the arithmetic modes it was made with;
-//   - while every control value the instance read was within 0 to 1 and every input sample it was
-//     given was finite with |x| <= 1, every output sample is finite, whatever the outputs held
-//     before (they are often NaN throughout, which an output the plug-in forgot shows).
+//   - while every input sample it was given was finite with |x| <= 1, every output sample is
+//     finite, whatever the controls held (each is held to its port's range, and a NaN changes
+//     nothing) and whatever the outputs held before (they are often NaN throughout, which an
+//     output the plug-in forgot shows).
 // AddressSanitizer and UndefinedBehaviorSanitizer watch the rest (leaks of a cleaned-up instance,
 // undefined arithmetic). Ports outside the plug-in's description are never connected: LV2 leaves
 // what a plug-in does with them undefined.
@@ -82,8 +83,7 @@ const LV2_Descriptor* descriptor() {
 struct Slot {
     LV2_Handle handle = nullptr;
     bool active = false;
-    // Every control value read was finite within 0..1 and every input sample finite with
-    // |x| <= 1: only then must the output be finite.
+    // Every input sample finite with |x| <= 1: only then must the output be finite.
     bool clean = true;
     GuardedAudio buffers[kBuffers];
     int audio[kAudioPorts] = {};   // the buffer each audio port is connected to, or -1
@@ -140,7 +140,7 @@ private:
             case kSetControl: {
                 const int i = in_.byte() % kNumParams;
                 if (s.control[i] < 0) connectControl(s, i, i);
-                s.cells[s.control[i]] = in_.value();
+                s.cells[s.control[i]] = controlValue(i);
                 break;
             }
             case kConnectControl: {
@@ -214,6 +214,16 @@ private:
         s.handle = nullptr;
     }
 
+    // A control's value in its unit: most often somewhere over its port's whole range and a
+    // quarter of it beyond either end, as automation overshoots; otherwise any bit pattern.
+    float controlValue(int control) {
+        const uint8_t b = in_.byte();
+        if (b >= 0x80) return in_.raw<float>();
+        const Units& u = kParameters[control].units;
+        const double across = static_cast<double>(b) / 127.0 * 1.5 - 0.25;
+        return static_cast<float>(u.minimum + across * (u.maximum - u.minimum));
+    }
+
     void connectControl(Slot& s, int control, int cell) {
         s.control[control] = cell;
         descriptor()->connect_port(s.handle, lv2port::controlPort(control), &s.cells[cell]);
@@ -268,11 +278,6 @@ private:
         fuzzing::fillSignal(in_, left.data(), frames);
         fuzzing::fillSignal(in_, input.data(), frames);
         if (!fuzzing::allModest(input.data(), frames)) s.clean = false;
-        for (int i = 0; i < kNumParams; ++i) {
-            if (s.control[i] < 0) continue;
-            const float v = s.cells[s.control[i]];
-            if (!(v >= 0.0f && v <= 1.0f)) s.clean = false;
-        }
         const bool inputApart = &input != &left && &input != &right;
         if (inputApart) std::copy(input.data(), input.data() + frames, inputCopy_.begin());
         float cells[kCells];

@@ -1,16 +1,16 @@
-// Writes the LV2 bundle's metadata, manifest.ttl and tavrenix.ttl, into the folder it is given.
-// Run at build time: the port names, symbols and marks come from the parameter table, the
-// defaults from a fresh instance of the effect itself (program 0, read back as a host would) and
-// the layout from lv2/ports.h, so that the LV2 and VST editions cannot drift apart.
+// Writes the LV2 bundle's metadata, manifest.ttl, tavrenix.ttl and presets.ttl, into the folder it
+// is given. Run at build time: the port names, symbols, units, ranges, defaults and marks come
+// from the parameter table, the presets from the factory presets beside it, and the layout from
+// lv2/ports.h, so that the LV2 and VST editions cannot drift apart.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
-#include "core/sweep_delay_core.h"
 #include "lv2/ports.h"
 #include "params/parameters.h"
+#include "params/presets.h"
 
 namespace {
 
@@ -30,11 +30,16 @@ std::string number(float value) {
     return s;
 }
 
-std::string audioPort(uint32_t index, const char* direction, const char* symbol, const char* name) {
+// The audio ports: the mono input and the stereo pair of outputs, each in its port group, so that
+// hosts wire them as one source and one stereo pair.
+std::string audioPort(uint32_t index, const char* direction, const char* symbol, const char* name,
+                      const char* group, const char* designation) {
     std::ostringstream port;
     port << "    [\n        a lv2:" << direction << " , lv2:AudioPort ;\n"
          << "        lv2:index " << index << " ;\n        lv2:symbol \"" << symbol << "\" ;\n"
-         << "        lv2:name \"" << name << "\"\n    ]";
+         << "        lv2:name \"" << name << "\" ;\n"
+         << "        pg:group <" << lv2port::kUri << group << "> ;\n"
+         << "        lv2:designation pg:" << designation << "\n    ]";
     return port.str();
 }
 
@@ -42,27 +47,25 @@ std::string scalePoint(const std::string& label, float value) {
     return "[ rdfs:label \"" + label + "\" ; rdf:value " + number(value) + " ]";
 }
 
-std::string controlPort(const SweepDelayCore& effect, int32_t parameter) {
+// A control in its unit, as the parameter's row describes it.
+std::string controlPort(int32_t parameter) {
     const Parameter& row = kParameters[parameter];
-    const float start = effect.getParameter(parameter);
+    const Units& u = row.units;
     std::ostringstream port;
     port << "    [\n        a lv2:InputPort , lv2:ControlPort ;\n"
          << "        lv2:index " << lv2port::controlPort(parameter) << " ;\n"
          << "        lv2:symbol \"" << row.symbol << "\" ;\n"
          << "        lv2:name \"" << trimmed(row.name) << "\" ;\n"
-         << "        lv2:default " << number(start) << " ;\n"
-         << "        lv2:minimum 0.0 ;\n        lv2:maximum 1.0";
-    if (row.shown == Shown::SweepMode) {
-        port << " ;\n        lv2:portProperty lv2:enumeration";
+         << "        lv2:default " << number(u.defaultValue) << " ;\n"
+         << "        lv2:minimum " << number(u.minimum) << " ;\n"
+         << "        lv2:maximum " << number(u.maximum);
+    if (u.unit != nullptr) {
+        port << " ;\n        units:unit units:" << u.unit;
+    } else {
+        port << " ;\n        lv2:portProperty lv2:integer , lv2:enumeration";
     }
     for (const ScalePoint& point : row.points) {
-        float value = point.value;
-        // A mode's band that holds the default is marked at the default itself, so that a host
-        // offering only the marks finds the starting value among them.
-        if (row.shown == Shown::SweepMode && sweepModeFor(value) == sweepModeFor(start)) {
-            value = start;
-        }
-        port << " ;\n        lv2:scalePoint " << scalePoint(trimmed(point.label), value);
+        port << " ;\n        lv2:scalePoint " << scalePoint(trimmed(point.label), point.unitValue);
     }
     port << "\n    ]";
     return port.str();
@@ -71,18 +74,28 @@ std::string controlPort(const SweepDelayCore& effect, int32_t parameter) {
 const char* const kPrefixes =
     "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
     "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+    "@prefix pg: <http://lv2plug.in/ns/ext/port-groups#> .\n"
+    "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
-    "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n";
+    "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+    "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n\n";
+
+std::string presetUri(const FactoryPreset& preset) {
+    return std::string(lv2port::kPresetPrefix) + preset.slug;
+}
 
 std::string manifest() {
     std::ostringstream out;
     out << kPrefixes << "<" << lv2port::kUri << ">\n    a lv2:Plugin ;\n    lv2:binary <"
         << lv2port::kBinary << "> ;\n    rdfs:seeAlso <" << lv2port::kDescription << "> .\n";
+    for (const FactoryPreset& preset : kFactoryPresets) {
+        out << "\n<" << presetUri(preset) << ">\n    a pset:Preset ;\n    lv2:appliesTo <"
+            << lv2port::kUri << "> ;\n    rdfs:seeAlso <" << lv2port::kPresets << "> .\n";
+    }
     return out.str();
 }
 
 std::string description() {
-    const SweepDelayCore effect;
     std::ostringstream out;
     out << kPrefixes << "<" << lv2port::kUri << ">\n"
         << "    a lv2:Plugin , lv2:FlangerPlugin ;\n"
@@ -90,15 +103,41 @@ std::string description() {
         << "    rdfs:comment \"A swept delay: the input and a fed-back part of the echo go into a "
            "short delay line whose length a slow triangle or raised-cosine sweep moves up and "
            "down.\" ;\n"
+        << "    lv2:minorVersion " << TAVRENIX_VERSION_MINOR << " ;\n"
+        << "    lv2:microVersion " << TAVRENIX_VERSION_PATCH << " ;\n"
         << "    lv2:optionalFeature lv2:hardRTCapable ;\n"
+        << "    pg:mainInput <" << lv2port::kUri << "#in> ;\n"
+        << "    pg:mainOutput <" << lv2port::kUri << "#out> ;\n"
         << "    lv2:port\n"
-        << audioPort(lv2port::kInput, "InputPort", "in", "In") << " ,\n"
-        << audioPort(lv2port::kLeft, "OutputPort", "out_left", "Left") << " ,\n"
-        << audioPort(lv2port::kRight, "OutputPort", "out_right", "Right");
+        << audioPort(lv2port::kInput, "InputPort", "in", "In", "#in", "center") << " ,\n"
+        << audioPort(lv2port::kLeft, "OutputPort", "out_left", "Left", "#out", "left") << " ,\n"
+        << audioPort(lv2port::kRight, "OutputPort", "out_right", "Right", "#out", "right");
     for (int32_t parameter = 0; parameter < kNumParams; ++parameter) {
-        out << " ,\n" << controlPort(effect, parameter);
+        out << " ,\n" << controlPort(parameter);
     }
-    out << " .\n";
+    out << " .\n\n"
+        << "<" << lv2port::kUri << "#in>\n    a pg:MonoGroup , pg:InputGroup ;\n"
+        << "    lv2:symbol \"in\" ;\n    rdfs:label \"Input\" .\n\n"
+        << "<" << lv2port::kUri << "#out>\n    a pg:StereoGroup , pg:OutputGroup ;\n"
+        << "    lv2:symbol \"out\" ;\n    rdfs:label \"Output\" ;\n"
+        << "    pg:source <" << lv2port::kUri << "#in> .\n";
+    return out.str();
+}
+
+// Each factory preset with every control's value.
+std::string presets() {
+    std::ostringstream out;
+    out << kPrefixes;
+    for (const FactoryPreset& preset : kFactoryPresets) {
+        out << "<" << presetUri(preset) << ">\n    a pset:Preset ;\n    lv2:appliesTo <"
+            << lv2port::kUri << "> ;\n    rdfs:label \"" << preset.label << "\" ;\n    lv2:port";
+        for (int32_t parameter = 0; parameter < kNumParams; ++parameter) {
+            out << (parameter == 0 ? " " : " ,\n        ") << "[ lv2:symbol \""
+                << kParameters[parameter].symbol << "\" ; pset:value "
+                << number(preset.values[parameter]) << " ]";
+        }
+        out << " .\n\n";
+    }
     return out.str();
 }
 
@@ -119,6 +158,7 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     const bool ok = write(folder + "/manifest.ttl", manifest()) &&
-                    write(folder + "/" + lv2port::kDescription, description());
+                    write(folder + "/" + lv2port::kDescription, description()) &&
+                    write(folder + "/" + lv2port::kPresets, presets());
     return ok ? 0 : 1;
 }

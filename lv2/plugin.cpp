@@ -5,6 +5,7 @@
 #include <lv2/core/lv2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -43,9 +44,13 @@ float controlValue(const float* port) {
 class Lv2Tavrenix {
 public:
     Lv2Tavrenix() : scratch(new (std::nothrow) float[kScratchFrames]) {
-        // What the instance starts with, as a host would read its parameters back: a host whose
-        // controls hold the defaults changes nothing (a Delay sent again would restart the sweep).
-        for (int32_t i = 0; i < kNumParams; ++i) seen[i] = bitsOf(effect.getParameter(i));
+        // What the instance starts with: program 0, whose values the controls' defaults give. A
+        // host whose controls hold the defaults changes nothing (a Delay sent again would restart
+        // the sweep).
+        for (int32_t i = 0; i < kNumParams; ++i) {
+            seen[i] = bitsOf(kParameters[i].units.defaultValue);
+            sent[i] = bitsOf(kParameters[i].programValue);
+        }
     }
     ~Lv2Tavrenix() { delete[] scratch; }
     Lv2Tavrenix(const Lv2Tavrenix&) = delete;
@@ -94,15 +99,20 @@ public:
     }
 
 private:
-    // Every control whose bits differ from what it held at the last block, in index order. A NaN
-    // is passed on too: setParameter ignores it, as in the VST build.
+    // Every control whose bits differ from what it held at the last block, in index order, in its
+    // unit: its normalised value goes through setParameter where it differs from the one sent
+    // last (two values the range holds to one end are one value). A NaN has no place in any
+    // range: it changes nothing, as setParameter ignores it in the VST build.
     void takeControls() {
         for (int32_t i = 0; i < kNumParams; ++i) {
             if (controls[i] == nullptr) continue;
             const float value = controlValue(controls[i]);
             if (bitsOf(value) == seen[i]) continue;
             seen[i] = bitsOf(value);
-            effect.setParameter(i, value);
+            const float normalised = normalisedFromUnits(i, value);
+            if (std::isnan(normalised) || bitsOf(normalised) == sent[i]) continue;
+            sent[i] = bitsOf(normalised);
+            effect.setParameter(i, normalised);
         }
     }
 
@@ -112,7 +122,8 @@ private:
     float* left = nullptr;
     float* right = nullptr;
     const float* controls[kNumParams] = {};
-    uint32_t seen[kNumParams] = {};
+    uint32_t seen[kNumParams] = {};  // each control's bits at the last block
+    uint32_t sent[kNumParams] = {};  // the normalised value last given to the effect
 };
 
 Lv2Tavrenix* instanceOf(LV2_Handle handle) { return static_cast<Lv2Tavrenix*>(handle); }

@@ -15,6 +15,9 @@ constexpr const char* kUri = "urn:tavrenix:tavrenix";
 // The shared object's and the plug-in description's file names inside tavrenix.lv2/.
 constexpr const char* kBinary = "tavrenix.so";
 constexpr const char* kDescription = "tavrenix.ttl";
+constexpr const char* kPresets = "presets.ttl";
+// The factory presets' URIs: this and the preset's slug (params/presets.h).
+constexpr const char* kPresetPrefix = "urn:tavrenix:preset:";
 
 enum : uint32_t {
     kInput = 0,

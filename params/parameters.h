@@ -42,10 +42,11 @@ enum class Shown {
 };
 
 // A value with a name of its own: SWEEP's modes (by mode, their names as the display shows
-// them), PAN's ends and centre. LV2 hosts offer them as the control's marks.
+// them), PAN's ends and centre. LV2 hosts offer them as the control's marks, in its unit.
 struct ScalePoint {
     const char* label;
-    float value;
+    float value;      // normalised
+    float unitValue;  // in the unit of the LV2 control
 };
 
 struct ScalePoints {
@@ -54,6 +55,21 @@ struct ScalePoints {
 
     const ScalePoint* begin() const { return points; }
     const ScalePoint* end() const { return points + count; }
+};
+
+// The parameter in the unit its VST display shows, as the LV2 edition's control offers it: its
+// range, its default, and how a value in the unit becomes the normalised one the effect takes,
+// ((value + offset) x factor) / divisor, formed in double and rounded once to float. The
+// defaults are the floats that give program 0's values exactly. An enumeration (no unit) takes the
+// mark nearest the value and hands on that mark's normalised value.
+struct Units {
+    const char* unit;  // the LV2 units: term (ms, pc), or null for an enumeration of the marks
+    float minimum;
+    float maximum;
+    float defaultValue;
+    double offset;
+    double factor;
+    double divisor;
 };
 
 using StateField = Relaxed<float> SweepDelayState::*;
@@ -77,6 +93,7 @@ struct Parameter {
     StateField displayed;
     double scale;
     ScalePoints points;
+    Units units;
 };
 
 namespace parameter_table {
@@ -91,8 +108,14 @@ constexpr double kSweepTimeDisplay = 20000.0;
 // SWEEP's marks: a value inside each mode's band (OFF below 0.345, Triangle below 0.690, Sin
 // above), named as the display names the mode.
 constexpr ScalePoint kSweepModes[] = {
-    {"OFF      ", 0.0f}, {"Triangle ", 0.5f}, {"Sin      ", 0.9f}};
-constexpr ScalePoint kPanMarks[] = {{"left", 0.0f}, {"centre", 0.5f}, {"right", 1.0f}};
+    {"OFF      ", 0.0f, 0.0f}, {"Triangle ", 0.5f, 1.0f}, {"Sin      ", 0.9f, 2.0f}};
+constexpr ScalePoint kPanMarks[] = {
+    {"left", 0.0f, -100.0f}, {"centre", 0.5f, 0.0f}, {"right", 1.0f, 100.0f}};
+
+// One delay position is 333 samples, 7.5757... ms at 44.1 kHz: a normalised Delay or Range of 1
+// (0.2 positions) is 1.5151515 ms, and a millisecond is 0.66 of the normalised scale.
+constexpr double kNormalisedPerMs = 0.66;
+constexpr float kLongestMs = 1.5151515f;
 
 template <std::size_t n>
 constexpr ScalePoints pointsOf(const ScalePoint (&points)[n]) {
@@ -107,22 +130,31 @@ using P = SweepDelayProgram;
 constexpr Parameter kParameters[kNumParams] = {
     // clang-format off
     // name, label, symbol, program value and field, start field, read back,
-    // display (shown, format, field, scale), points
+    // display (shown, format, field, scale), points,
+    // units (unit, minimum, maximum, default, offset, factor, divisor)
     {"Delay", " ms                ", "delay", 0.1f, &P::fDelay, &S::fDelay, &S::fDelay,
-     Shown::Scaled, " %1.2f ", &S::delayBase, kDisplayPerPosition, kNoPoints},
+     Shown::Scaled, " %1.2f ", &S::delayBase, kDisplayPerPosition, kNoPoints,
+     {"ms", 0.0f, kLongestMs, 0.15151516f, 0.0, kNormalisedPerMs, 1.0}},
     {"Effect      ", "      ", "effect", 0.5f, &P::fEffect, &S::fEffect, &S::fEffect,
-     Shown::Scaled, "  %1.1f%%", &S::fEffect, kPercent, kNoPoints},
+     Shown::Scaled, "  %1.1f%%", &S::fEffect, kPercent, kNoPoints,
+     {"pc", 0.0f, 100.0f, 50.0f, 0.0, 1.0, kPercent}},
     {"Feedback", "      ", "feedback", 0.25f, &P::fFeedback, &S::fFeedback, &S::fFeedback,
-     Shown::Scaled, " %1.1f %%", &S::fFeedback, kPercent, kNoPoints},
+     Shown::Scaled, " %1.1f %%", &S::fFeedback, kPercent, kNoPoints,
+     {"pc", 0.0f, 100.0f, 25.0f, 0.0, 1.0, kPercent}},
     {"SweepTime", "ms                    ", "sweep_time", 0.2f, &P::fSweepTime, &S::fSweepTime,
-     &S::fSweepTime, Shown::Truncated, "%d", &S::fSweepTime, kSweepTimeDisplay, kNoPoints},
+     &S::fSweepTime, Shown::Truncated, "%d", &S::fSweepTime, kSweepTimeDisplay, kNoPoints,
+     {"ms", 300.0f, 20000.0f, 4000.0f, 0.0, 1.0, kSweepTimeDisplay}},
     {"Range    ", " ms                ", "range", 0.2f, &P::fRange, &S::rangeSpan, &S::fGetRange,
-     Shown::Scaled, "%1.2f   ", &S::rangeSpan, kDisplayPerPosition, kNoPoints},
+     Shown::Scaled, "%1.2f   ", &S::rangeSpan, kDisplayPerPosition, kNoPoints,
+     {"ms", 0.0f, kLongestMs, 0.30303031f, 0.0, kNormalisedPerMs, 1.0}},
     // 0.9 selects the Sin sweep.
     {"SWEEP", "    ", "sweep", 0.9f, &P::fSweep, &S::fSweep, nullptr,
-     Shown::SweepMode, "i=%d f=%f", &S::fSweep, 1.0, pointsOf(kSweepModes)},
+     Shown::SweepMode, "i=%d f=%f", &S::fSweep, 1.0, pointsOf(kSweepModes),
+     {nullptr, 0.0f, 2.0f, 2.0f, 0.0, 1.0, 1.0}},
+    // Left at -100 %, right at +100 %.
     {"      PAN   ", "l<------------>r", "pan", 0.5f, &P::fPan, &S::fPan, &S::fPan,
-     Shown::PanBar, nullptr, &S::fPan, 1.0, pointsOf(kPanMarks)},
+     Shown::PanBar, nullptr, &S::fPan, 1.0, pointsOf(kPanMarks),
+     {"pc", -100.0f, 100.0f, 0.0f, 100.0f, 1.0, 2.0 * kPercent}},
     // clang-format on
 };
 
@@ -138,3 +170,8 @@ int32_t truncateToInt(double value);
 // The SWEEP mode that a normalised value selects: value x 2.9, truncated. Shared by the mapping
 // and the display text, so the two always agree.
 int32_t sweepModeFor(float value);
+
+// A value in the parameter's unit (its row's units) as the normalised value the effect takes:
+// held to the unit's range first, so that no host can send what the range leaves out. A NaN stays
+// a NaN, which setParameter ignores.
+float normalisedFromUnits(int32_t index, float value);

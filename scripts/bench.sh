@@ -13,7 +13,7 @@
 #                                     (stable on a noisy machine; about a minute)
 #   TAVRENIX_BENCH_BUILD=DIR scripts/bench.sh   measures an existing Release build in DIR
 #
-# Tavrenix and the floor kernels get Feedback 0.99 (VST index 2, LV2 symbol feedback), ZamDelay
+# Tavrenix and the floor kernels get Feedback 0.99 (VST index 2; LV2 symbol feedback, 99 %), ZamDelay
 # Feedback 0.99 (index 7), the LSP delay its first tap switched on at 10 ms (indices 15 and 20);
 # the rest stays at each plug-in's defaults (Tavrenix: program 0, the Sin sweep). The flangers are
 # set up alike: a delay swept between about 0.5 and 2 ms by a slow LFO (0.125 Hz), feedback 0.25,
@@ -53,7 +53,7 @@ if [ -e "$OUT/bench/tavrenix_floor_sweep_avx2.so" ] && grep -qw avx2 /proc/cpuin
     PLUGINS+=("$OUT/bench/tavrenix_floor_sweep_avx2.so@2=0.99")
     NAMES+=("Sweep floor AVX2")
 fi
-PLUGINS+=("$OUT/tavrenix.lv2@feedback=0.99")
+PLUGINS+=("$OUT/tavrenix.lv2@feedback=99")
 NAMES+=(Tavrenix)
 
 # The flangers: name, plug-in with its values, and what the values mean in the plug-in's units.

@@ -125,7 +125,7 @@ TEST(PluginChoice, Lv2ControlsBySymbolWithinTheirRange) {
 
 #if defined(TAVRENIX_LV2_BUNDLE)
 // The same checks on a real plug-in, before anything is timed: Tavrenix's LV2 edition, whose
-// controls take 0 to 1.
+// controls take values in their units (Feedback 0 to 100 %).
 TEST(PluginChoice, Lv2ControlsCheckedWhenThePluginOpens) {
     if (!fxhost::hasLv2()) GTEST_SKIP() << "built without lilv";
     bench::Settings settings;
@@ -133,7 +133,7 @@ TEST(PluginChoice, Lv2ControlsCheckedWhenThePluginOpens) {
     settings.repetitions = 1;
     const std::pair<const char*, const char*> cases[] = {
         {"@speed=0.5", "no control 'speed'"},
-        {"@feedback=1.5", "feedback=1.5 is outside the control's range 0 to 1"},
+        {"@feedback=150", "feedback=150 is outside the control's range 0 to 100"},
         {"@sweep=-0.1", "outside the control's range"},
     };
     for (const auto& [values, message] : cases) {

@@ -113,7 +113,7 @@ TEST(Measure, Lv2EditionBesideTheVstBuild) {
     bench::PluginChoice vst{TAVRENIX_PLUGIN_PATH, {{2, 0.99f}}};
     bench::PluginChoice lv2;
     std::string error;
-    ASSERT_TRUE(bench::parsePluginChoice(TAVRENIX_LV2_BUNDLE "@feedback=0.99", lv2, error));
+    ASSERT_TRUE(bench::parsePluginChoice(TAVRENIX_LV2_BUNDLE "@feedback=99", lv2, error));
     std::vector<bench::PluginReport> reports;
     ASSERT_TRUE(bench::measure({vst, lv2}, settings, reports, error)) << error;
     const bench::PluginReport& r = reports[1];

@@ -10,7 +10,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 build_preset ci >/dev/null
 TOOL=build/ci/bench/tavrenix-bench
 PLUGINS=("build/ci/tavrenix.so@2=0.99" "build/ci/bench/tavrenix_floor.so@2=0.99"
-    "build/ci/tavrenix.lv2@feedback=0.99")
+    "build/ci/tavrenix.lv2@feedback=99")
 for peer in /usr/lib/vst/ZamDelay-vst.so@7=0.99 /usr/lib/vst/lsp-plugins/slap-delay-mono.so@15=0.5,20=0.01; do
     [ -e "${peer%@*}" ] && PLUGINS+=("$peer")
 done
@@ -51,7 +51,7 @@ fi
 
 echo "bench-smoke: bad input gives one line and a non-zero exit"
 for bad in "/nonexistent/plugin.so" "build/ci/tavrenix.so@2=loud" "build/ci/tavrenix.so@99=0.5" \
-    "build/ci/tavrenix.lv2@speed=0.5" "build/ci/tavrenix.lv2@feedback=2" "urn:tavrenix:missing"; do
+    "build/ci/tavrenix.lv2@speed=0.5" "build/ci/tavrenix.lv2@feedback=200" "urn:tavrenix:missing"; do
     if err=$("$TOOL" -q -s 0.001 -r 1 "$bad" 2>&1 >/dev/null); then
         fail "'$bad' was accepted"
     fi

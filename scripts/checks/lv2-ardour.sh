@@ -99,13 +99,15 @@ TAIL=$((44100 * TAIL_SECONDS))
 echo "lv2-ardour: input: $FRAMES samples of mono 32-bit float at 44100 Hz," \
     "then $TAIL_SECONDS s of tail"
 
-# NAME, what Ardour does, and the controls in index order. The values are binary fractions (or,
-# for SWEEP's Sin, its scale point), so that the decimal text means the same float to both. The
-# export's sweep stays OFF: the running engine plays the plug-in for an unknown time first.
+# NAME, what Ardour does, the LV2 controls in index order in their units, and the same settings
+# as the VST build's normalised values. The values are binary fractions, or the ends of a range,
+# so that the decimal text means the same float to both and each unit value gives exactly the
+# normalised one. The export's sweep stays OFF: the running engine plays the plug-in for an
+# unknown time first.
 JOBS=(
-    "triangle bounce Delay=0.375,Effect=0.8125,Feedback=0.625,SweepTime=0.0625,Range=0.6875,SWEEP=0.5,PAN=0.25"
-    "sin bounce Delay=0.0625,Effect=1,Feedback=0.875,SweepTime=0,Range=1,SWEEP=0.9,PAN=1"
-    "fixed export Delay=0.75,Effect=0.625,Feedback=0.5,Range=0.5,SWEEP=0,PAN=0.125"
+    "triangle bounce Delay=0,Effect=81.25,Feedback=62.5,SweepTime=1250,Range=1.5151515,SWEEP=1,PAN=-50 Delay=0,Effect=0.8125,Feedback=0.625,SweepTime=0.0625,Range=1,SWEEP=0.5,PAN=0.25"
+    "sin bounce Delay=1.5151515,Effect=100,Feedback=87.5,SweepTime=300,Range=1.5151515,SWEEP=2,PAN=100 Delay=1,Effect=1,Feedback=0.875,SweepTime=0.015,Range=1,SWEEP=0.9,PAN=1"
+    "fixed export Delay=1.5151515,Effect=62.5,Feedback=50,Range=0,SWEEP=0,PAN=-75 Delay=1,Effect=0.625,Feedback=0.5,Range=0,SWEEP=0,PAN=0.125"
 )
 
 mkdir -p "$WORK/lv2"
@@ -113,7 +115,7 @@ ln -s "$BUNDLE" "$WORK/lv2/tavrenix.lv2"
 echo "lv2-ardour: from here on LV2_PATH holds only a link to $BUNDLE"
 
 for j in "${JOBS[@]}"; do
-    read -r name kind controls <<<"$j"
+    read -r name kind controls normalised <<<"$j"
     echo "lv2-ardour: $name: Ardour's $kind, in a session of its own, with $controls"
 
     # ---- Ardour: a new session, the file imported, the plug-in found by its URI ---------------
@@ -136,7 +138,7 @@ for j in "${JOBS[@]}"; do
 
     # ---- the same through the VST build's accumulating path, and the comparison ---------------
     params=()
-    IFS=, read -r -a settings <<<"$controls"
+    IFS=, read -r -a settings <<<"$normalised"
     for s in "${settings[@]}"; do params+=(--param "$s"); done
     ref=$job/reference.wav
     if ! "$RENDER" "$IN" "$ref" --path accumulating "${params[@]}" --tail "$TAIL_SECONDS" --quiet

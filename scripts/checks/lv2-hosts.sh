@@ -23,8 +23,9 @@ fail() {
 }
 
 # lv2_validate checks the files against every installed LV2 vocabulary; it exits non-zero when
-# any statement breaks one.
-if report=$(lv2_validate "$BUNDLE/manifest.ttl" "$BUNDLE/tavrenix.ttl" 2>&1); then
+# some statements break one, and reports others as errors while exiting 0.
+if report=$(lv2_validate "$BUNDLE/manifest.ttl" "$BUNDLE/tavrenix.ttl" "$BUNDLE/presets.ttl" 2>&1) &&
+    grep -q '^Found 0 errors' <<<"$report"; then
     pass "lv2_validate: $(grep -m1 '^Found' <<<"$report")"
 else
     fail "lv2_validate rejects the bundle's Turtle files:"$'\n'"$(grep -v '^Skipping' <<<"$report")"
@@ -64,6 +65,14 @@ if [ "$ports" = "$expected" ]; then
     pass "lv2info shows the 10 ports: $(cut -d' ' -f2 <<<"$ports" | paste -sd' ')"
 else
     fail "lv2info shows other ports than expected:"$'\n'"$ports"$'\n'"expected:"$'\n'"$expected"$'\n'"$(cat "$WORK/log")"
+fi
+
+# The factory presets, as hosts list them (the labels under "Presets:", up to the first port).
+presets=$(awk '/^\tPresets:/ { on = 1; next } /^\tPort / { on = 0 } on && NF { sub(/^[ \t]+/, ""); print }' <<<"$info")
+if [ "$(grep -c . <<<"$presets")" -ge 6 ]; then
+    pass "lv2info lists $(grep -c . <<<"$presets") presets: $(paste -sd, <<<"$presets")"
+else
+    fail "lv2info lists fewer than 6 presets: $(paste -sd, <<<"$presets")"
 fi
 
 # lilv knows a plug-in's class only from the core vocabulary's list of classes: this one look has
@@ -117,28 +126,31 @@ wav_samples() {
     return 1
 }
 
-# The same controls by LV2 symbol and by VST parameter name. Values a float holds exactly, so that
-# however each tool reads a number it gets the same one.
+# The same settings by LV2 symbol, in the controls' units, and by VST parameter name, as the
+# normalised values they stand for. Values a float holds exactly (binary fractions, the ends of a
+# range), so that however each tool reads a number it gets the same one, and each unit value
+# gives exactly the normalised one.
 SYMBOLS=(delay effect feedback sweep_time range sweep pan)
 NAMES=(Delay Effect Feedback SweepTime Range SWEEP PAN)
-# Each setting: one value per control in that order, "-" leaving it at its default.
+# Each setting: one value per control in that order, "-" leaving it at its default; in units for
+# LV2, then normalised for the VST build.
 SETTINGS=(
-    "defaults|- - - - - - -"
-    "triangle, panned|0.375 0.875 0.75 0.125 0.625 0.5 0.25"
-    "fixed comb, long delay|1 - 0.9375 - - 0 1"
+    "defaults|- - - - - - -|- - - - - - -"
+    "triangle, panned|- 87.5 75 2500 1.5151515 1 -50|- 0.875 0.75 0.125 1 0.5 0.25"
+    "fixed comb, long delay|1.5151515 - 93.75 - - 0 100|1 - 0.9375 - - 0 1"
 )
 
 echo "lv2-hosts: writing the dry signal"
 "$BUILD/tavrenix-demo-signal" "$WORK/dry.wav" >/dev/null
 for setting in "${SETTINGS[@]}"; do
-    label=${setting%%|*}
-    read -r -a values <<<"${setting#*|}"
+    IFS='|' read -r label units normalised <<<"$setting"
+    read -r -a values <<<"$units"
+    read -r -a vstValues <<<"$normalised"
     controls=()
     params=()
     for i in "${!SYMBOLS[@]}"; do
-        [ "${values[i]}" = - ] && continue
-        controls+=(-c "${SYMBOLS[i]}" "${values[i]}")
-        params+=(--param "${NAMES[i]}=${values[i]}")
+        [ "${values[i]}" != - ] && controls+=(-c "${SYMBOLS[i]}" "${values[i]}")
+        [ "${vstValues[i]}" != - ] && params+=(--param "${NAMES[i]}=${vstValues[i]}")
     done
     rm -f "$WORK/lv2.wav" "$WORK/vst.wav"
     # lv2apply writes its output in the input's format: here 32-bit float WAV.

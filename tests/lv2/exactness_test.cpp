@@ -16,7 +16,11 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-// Control changes on top of the defaults (program 0: Sin sweep, short delay, PAN centre).
+// What a new VST instance was given: program 0's values, normalised.
+constexpr float kProgramZero[kControls] = {0.1f, 0.5f, 0.25f, 0.2f, 0.2f, 0.9f, 0.5f};
+
+// Control changes on top of the defaults (program 0: Sin sweep, short delay, PAN centre), each in
+// its control's unit.
 struct Setting {
     const char* name;
     std::vector<std::pair<int32_t, float>> changes;
@@ -26,23 +30,24 @@ const Setting kSettings[] = {
     {"Defaults", {}},
     {"SweepOff", {{kSweep, 0.0f}}},
     // A quick sweep over a wide range, so that the delay moves a long way within the render.
-    {"SweepTriangle", {{kSweep, 0.5f}, {kRange, 0.6f}, {kSweepTime, 0.0f}}},
-    {"SweepSin", {{kSweep, 0.9f}, {kRange, 1.0f}, {kSweepTime, 0.0f}}},
-    {"PanLeft", {{kPan, 0.0f}}},
-    {"PanQuarter", {{kPan, 0.25f}}},
-    {"PanRight", {{kPan, 1.0f}}},
-    {"FeedbackHigh", {{kFeedback, 0.95f}}},
-    {"FeedbackFullTriangle", {{kFeedback, 1.0f}, {kSweep, 0.5f}}},
+    {"SweepTriangle", {{kSweep, 1.0f}, {kRange, 0.9f}, {kSweepTime, 300.0f}}},
+    {"SweepSin", {{kSweep, 2.0f}, {kRange, 1.5151515f}, {kSweepTime, 300.0f}}},
+    {"PanLeft", {{kPan, -100.0f}}},
+    {"PanQuarter", {{kPan, -50.0f}}},
+    {"PanRight", {{kPan, 100.0f}}},
+    {"FeedbackHigh", {{kFeedback, 95.0f}}},
+    {"FeedbackFullTriangle", {{kFeedback, 100.0f}, {kSweep, 1.0f}}},
     {"DelayShortFixed", {{kDelay, 0.0f}, {kSweep, 0.0f}}},
-    {"DelayLong", {{kDelay, 1.0f}, {kRange, 1.0f}}},
+    {"DelayLong", {{kDelay, 1.5151515f}, {kRange, 1.5151515f}}},
     {"EffectAtItsFloor", {{kEffect, 0.0f}}},
-    // Bounds the other way round, and values past the ends, as automation may send them.
-    {"RangeBelowZero", {{kRange, -0.5f}, {kSweep, 0.9f}, {kSweepTime, 0.0f}}},
-    {"BeyondTheEnds", {{kPan, 1.5f}, {kEffect, -0.25f}, {kSweepTime, 2.0f}}},
+    // Values past the ends of the ranges, as automation may send them: held to the ends.
+    {"RangeBelowItsRange", {{kRange, -0.75f}, {kSweep, 2.0f}, {kSweepTime, 0.0f}}},
+    {"BeyondTheEnds", {{kPan, 150.0f}, {kEffect, -25.0f}, {kSweepTime, 40000.0f}}},
+    {"SweepBetweenModes", {{kSweep, 1.4f}}},
     // Delay and Range each cap the sweep's top their own way, so the order they are taken in
     // shows in where the sweep goes.
-    {"DelayAndRangePastTheTop",
-     {{kDelay, 1.0f}, {kSweepTime, 0.0f}, {kRange, 4.0f}, {kSweep, 0.5f}}},
+    {"DelayAndRangeAtTheTop",
+     {{kDelay, 1.5151515f}, {kSweepTime, 300.0f}, {kRange, 6.0f}, {kSweep, 1.0f}}},
     {"NaNOnDelay", {{kDelay, kNaN}}},
     {"NaNOnEveryControl",
      {{kDelay, kNaN},
@@ -67,9 +72,9 @@ void expectSameOutputs(const Rig& rig) {
     EXPECT_TRUE(sameBits(rig.lv2Out.right, rig.vstOut.right)) << "right output";
 }
 
-// A host starts each control at its default; it must be what a fresh VST instance holds, bit for
-// bit, or a host that never touches a control would still change the sound. The names are the
-// VST parameters' own.
+// A host starts each control at its default, in the control's unit: it must give what a fresh VST
+// instance was given, bit for bit, or a host that never touches a control would still change the
+// sound. The names are the VST parameters' own.
 TEST(Lv2Metadata, ControlsStartWhereTheVstInstanceStands) {
     const Ports ports;
     ASSERT_TRUE(ports.found());
@@ -80,7 +85,7 @@ TEST(Lv2Metadata, ControlsStartWhereTheVstInstanceStands) {
     const Controls start = defaults(ports);
     for (int32_t i = 0; i < kControls; ++i) {
         SCOPED_TRACE(kControlSymbols[i]);
-        EXPECT_EQ(bitsOf(start[i]), bitsOf(vst.fx->getParameter(i)));
+        EXPECT_EQ(bitsOf(normalisedFromUnits(i, start[i])), bitsOf(kProgramZero[i]));
         const LilvPort* port = lilv_plugin_get_port_by_index(plugin, ports.controls[i]);
         LilvNode* name = lilv_port_get_name(plugin, port);
         std::string vstName = vst.fx->parameterName(i);
@@ -91,8 +96,53 @@ TEST(Lv2Metadata, ControlsStartWhereTheVstInstanceStands) {
     }
 }
 
-// A host that offers SWEEP as a choice shows only its marks: the default must be one of them, and
-// each mark's label must be what the VST build shows at that value.
+// Each control in the unit the VST display shows, with the range and default of the edition's
+// table; SWEEP an integer choice of the modes.
+TEST(Lv2Metadata, ControlsInUnits) {
+    struct Expected {
+        const char* unit;  // the units: term, or empty for none
+        float minimum;
+        float maximum;
+        float start;
+    };
+    const Expected expected[kControls] = {
+        {"ms", 0.0f, 1.5151515f, 0.15151516f}, {"pc", 0.0f, 100.0f, 50.0f},
+        {"pc", 0.0f, 100.0f, 25.0f},           {"ms", 300.0f, 20000.0f, 4000.0f},
+        {"ms", 0.0f, 1.5151515f, 0.30303031f}, {"", 0.0f, 2.0f, 2.0f},
+        {"pc", -100.0f, 100.0f, 0.0f},
+    };
+    const Ports ports;
+    ASSERT_TRUE(ports.found());
+    World& world = World::get();
+    const LilvPlugin* plugin = world.plugin();
+    LilvNode* unitProperty = world.uri("http://lv2plug.in/ns/extensions/units#unit");
+    for (int32_t i = 0; i < kControls; ++i) {
+        SCOPED_TRACE(kControlSymbols[i]);
+        const LilvPort* port = lilv_plugin_get_port_by_index(plugin, ports.controls[i]);
+        LilvNode* start = nullptr;
+        LilvNode* minimum = nullptr;
+        LilvNode* maximum = nullptr;
+        lilv_port_get_range(plugin, port, &start, &minimum, &maximum);
+        EXPECT_EQ(lilv_node_as_float(start), expected[i].start);
+        EXPECT_EQ(lilv_node_as_float(minimum), expected[i].minimum);
+        EXPECT_EQ(lilv_node_as_float(maximum), expected[i].maximum);
+        lilv_node_free(start);
+        lilv_node_free(minimum);
+        lilv_node_free(maximum);
+        LilvNodes* units = lilv_port_get_value(plugin, port, unitProperty);
+        std::string unit;
+        if (units != nullptr && lilv_nodes_size(units) == 1) {
+            unit = lilv_node_as_uri(lilv_nodes_get_first(units));
+            unit = unit.substr(unit.find('#') + 1);
+        }
+        lilv_nodes_free(units);
+        EXPECT_EQ(unit, expected[i].unit);
+    }
+    lilv_node_free(unitProperty);
+}
+
+// A host that offers SWEEP as a choice shows only its marks, one per mode: the default must be
+// one of them, and each mark's label must be what the VST build shows for the mode it selects.
 TEST(Lv2Metadata, SweepMarksAreTheModesAndHoldTheDefault) {
     const Ports ports;
     ASSERT_TRUE(ports.found());
@@ -110,7 +160,7 @@ TEST(Lv2Metadata, SweepMarksAreTheModesAndHoldTheDefault) {
         defaultMarked = defaultMarked || bitsOf(value) == bitsOf(start);
         const Reference vst;
         ASSERT_TRUE(vst);
-        vst.fx->setParameter(kSweep, value);
+        vst.fx->setParameter(kSweep, normalisedFromUnits(kSweep, value));
         std::string shown = vst.fx->parameterDisplay(kSweep);
         shown.erase(shown.find_last_not_of(' ') + 1);
         EXPECT_EQ(label, shown) << "at " << value;

@@ -53,6 +53,9 @@ public:
 
     LilvWorld* world() const { return world_; }
 
+    // A node for the URI, for the caller to free.
+    LilvNode* uri(const char* text) const { return lilv_new_uri(world_, text); }
+
 private:
     World() : world_(lilv_world_new()) {
         // The folder's file URI, with the final slash a bundle's URI has.

@@ -18,6 +18,7 @@
 
 #include "abi/abi_fixture.h"
 #include "lv2/lilv_host.h"
+#include "params/parameters.h"
 
 namespace lv2test {
 
@@ -86,16 +87,19 @@ public:
         fx->setSampleRate(44100.0f);
         fx->setBlockSize(static_cast<int32_t>(kMaxBlock));
         fx->resume();
-        // What a host reads back from a fresh instance is what it has been sent.
-        for (int32_t i = 0; i < kControls; ++i) sent[i] = fx->getParameter(i);
+        // A fresh instance has been given program 0's values.
+        for (int32_t i = 0; i < kControls; ++i) sent[i] = kParameters[i].programValue;
     }
     explicit operator bool() const { return static_cast<bool>(fx); }
 
+    // The controls, in their units, as the normalised values of the parameter table: each that
+    // differs from what was sent last is sent (a NaN is no value at all).
     void block(const Controls& controls, const float* input, std::size_t frames, Render& out) {
         for (int32_t i = 0; i < kControls; ++i) {
-            if (bitsOf(controls[i]) == bitsOf(sent[i])) continue;
-            sent[i] = controls[i];
-            fx->setParameter(i, controls[i]);
+            const float normalised = normalisedFromUnits(i, controls[i]);
+            if (std::isnan(normalised) || bitsOf(normalised) == bitsOf(sent[i])) continue;
+            sent[i] = normalised;
+            fx->setParameter(i, normalised);
         }
         std::vector<float> in(input, input + frames), left(frames, 0.0f), right(frames, 0.0f);
         float* ins[] = {in.data()};

@@ -4,7 +4,7 @@
 // threads run blocks of 1 to 1024 frames, one instance and then two on their own threads, while
 // one host thread keeps writing every control, for a few seconds. Built in the tsan preset,
 // ThreadSanitizer reports any data race; in every build the output stays finite and within the
-// soak's bound, since every control value written is inside 0..1 and every input sample within
+// soak's bound, since every control value written is inside its range and every input sample within
 // -1..1.
 #include <gtest/gtest.h>
 
@@ -88,11 +88,11 @@ TEST_P(Lv2ConcurrentControls, AudioThreadsAndHostThreadShareOnlyTheControls) {
     const auto end = std::chrono::steady_clock::now() + robustness::stressTime(2000);
     while (std::chrono::steady_clock::now() < end) {
         for (const auto& fx : instances) {
-            for (int32_t i = 0; i < kNumParams; ++i) fx->setControl(i, random.unit());
+            for (int32_t i = 0; i < kNumParams; ++i) fx->setControlAcross(i, random.unit());
             if (random.below(8) == 0) {
                 const int32_t swept = random.below(kNumParams);
                 for (int step = 0; step <= 64; ++step)
-                    fx->setControl(swept, static_cast<float>(step) / 64.0f);
+                    fx->setControlAcross(swept, static_cast<float>(step) / 64.0f);
             }
         }
         ++rounds;

@@ -36,8 +36,8 @@ constexpr Variant kVariants[] = {
 };
 constexpr int kVariantCount = static_cast<int>(sizeof kVariants / sizeof kVariants[0]);
 
-// One instance's session, from instantiate to cleanup: noise in, each control moved inside 0..1
-// before about every other block, every output sample folded into a hash.
+// One instance's session, from instantiate to cleanup: noise in, each control moved across its
+// range before about every other block, every output sample folded into a hash.
 class Session {
 public:
     explicit Session(int variant)
@@ -53,7 +53,7 @@ public:
 
     void block() {
         for (int32_t i = 0; i < kNumParams; ++i) {
-            if (blocks_ == 0 || random_.below(2) == 0) fx_->setControl(i, random_.unit());
+            if (blocks_ == 0 || random_.below(2) == 0) fx_->setControlAcross(i, random_.unit());
         }
         float* in = fx_->input();
         for (uint32_t i = 0; i < variant_.block; ++i) in[i] = random_.sample();

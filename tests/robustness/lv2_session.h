@@ -105,6 +105,13 @@ public:
         __atomic_store(&controls_[parameter], &value, __ATOMIC_RELAXED);
     }
 
+    // The control at a fraction of the way across its port's range, in its unit (0: the minimum,
+    // 1: the maximum), as a host's slider or automation line puts it.
+    void setControlAcross(int32_t parameter, float fraction) {
+        const Units& u = kParameters[parameter].units;
+        setControl(parameter, u.minimum + fraction * (u.maximum - u.minimum));
+    }
+
     // The block the input port reads, which is an output's under the in-place wirings.
     float* input() { return input_; }
     const float* left() const { return left_.data(); }
@@ -126,7 +133,7 @@ private:
         d->connect_port(handle, lv2port::kLeft, left_.data());
         d->connect_port(handle, lv2port::kRight, right_.data());
         for (int32_t i = 0; i < kNumParams; ++i) {
-            controls_[i] = 0.5f;
+            controls_[i] = kParameters[i].units.defaultValue;
             d->connect_port(handle, lv2port::controlPort(i), &controls_[i]);
         }
     }

@@ -144,8 +144,9 @@ TEST(Lv2Summary, ReportsTheControlOutputsAndTheLatency) {
         << run.out;
 }
 
-// The LV2 edition's controls take the VST parameters' 0-to-1 values, and their names: the same
-// --param works for both, but for a scale point's label, which only LV2 has.
+// The LV2 edition's controls take values in the units the VST display shows (ms, %, the SWEEP
+// mode's number), by symbol or by the VST parameters' names, and a scale point's label, which only
+// LV2 has; the VST build the normalised values they stand for.
 struct EditionCase {
     const char* what;
     std::vector<std::string> lv2, vst;  // --param settings
@@ -200,16 +201,17 @@ TEST_P(TavrenixEditions, Lv2RenderEqualsTheVstAccumulatingRender) {
 INSTANTIATE_TEST_SUITE_P(
     Lv2, TavrenixEditions,
     ::testing::Values(EditionCase{"program 0 as it starts", {}, {}, 512},
-                      EditionCase{"a quick triangle sweep by label, high feedback",
-                                  {"sweep=Triangle", "feedback=0.9", "range=0.6", "sweep_time=0"},
-                                  {"SWEEP=0.5", "Feedback=0.9", "Range=0.6", "SweepTime=0"},
-                                  64},
+                      EditionCase{
+                          "a quick triangle sweep by label, high feedback",
+                          {"sweep=Triangle", "feedback=90", "range=1.5151515", "sweep_time=300"},
+                          {"SWEEP=0.5", "Feedback=0.9", "Range=1", "SweepTime=0.015"},
+                          64},
                       EditionCase{"sweep off by label, a long delay, panned by a mark",
-                                  {"sweep=OFF", "Delay=0.9", "pan=left"},
-                                  {"SWEEP=0", "Delay=0.9", "PAN=0"},
+                                  {"sweep=OFF", "Delay=1.5151515", "pan=left"},
+                                  {"SWEEP=0", "Delay=1", "PAN=0"},
                                   1000},
                       EditionCase{"the same names for both editions",
-                                  {"PAN=0.3", "Effect=0.8", "SWEEP=0.9"},
+                                  {"PAN=-40", "Effect=80", "SWEEP=2"},
                                   {"PAN=0.3", "Effect=0.8", "SWEEP=0.9"},
                                   256}),
     [](const ::testing::TestParamInfo<EditionCase>& param) { return caseName(param.param.what); });
