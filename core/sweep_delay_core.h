@@ -6,12 +6,24 @@
 #include <cstdint>
 
 #include "core/sweep_delay_state.h"
+#include "dsp/delay_line.h"
 #include "dsp/sweep_motion.h"
 
 class SweepDelayCore : private SweepDelayState {
 public:
+    // The sample rates an instance keeps its timing at: its delays in milliseconds and its sweep in
+    // seconds as at 44.1 kHz, within the line it has.
+    static constexpr double kLowestRate = 8000.0;
+    static constexpr double kHighestRate = 384000.0;
+    static bool playsAt(double sampleRate) {
+        return sampleRate >= kLowestRate && sampleRate <= kHighestRate;
+    }
+
     // Obtains the delay line and the bank, applies program 0, arms the sweep and clears the line.
-    SweepDelayCore();
+    // At the design's rate (the VST edition's, which counts in samples whatever the host's rate)
+    // every delay and the sweep run as designed, sample by sample; at another rate that playsAt,
+    // they keep their lengths in seconds.
+    explicit SweepDelayCore(double sampleRate = kDesignRate);
     ~SweepDelayCore();
     SweepDelayCore(const SweepDelayCore&) = delete;
     SweepDelayCore& operator=(const SweepDelayCore&) = delete;

@@ -42,4 +42,10 @@ struct SweepDelayState {
     // The form of the lanes the last block's groups were given (dsp/dispatch.h): the audio
     // thread's own record, for the tests.
     dispatch::Form lanesRan = dispatch::Form::kBaseline;
+    // Fixed at construction for the instance's sample rate (all three as the design has them at
+    // 44.1 kHz): the samples a delay position reads behind the write slot, the farthest position
+    // the sweep may reach, and when its updates come.
+    double samplesPerPosition = 0.0;
+    float sweepReach = 0.0f;
+    SweepSchedule schedule;
 };

@@ -20,7 +20,9 @@ struct Path {
 
     // The delay position as a distance in samples behind the write slot, fraction and all.
     using Delay = double;
-    static double delayOf(float position) { return samplesBehind(position); }
+    static double delayOf(double perPosition, float position) {
+        return samplesBehind(position, perPosition);
+    }
 
     // PAN's gains, carried from sample to sample.
     using Mix = PanGains;

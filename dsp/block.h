@@ -2,7 +2,8 @@
 // a Path (dsp/accumulating.cpp, dsp/replacing.cpp):
 //   kVariant               the sweep's variant
 //   Delay, delayOf         how a delay position becomes the distance a sample reads behind the
-//                          write slot (a fraction of samples, or whole samples)
+//                          write slot (a fraction of samples, or whole samples), given the
+//                          instance's samples per position
 //   Mix, startMix          what the one-sample form carries from sample to sample beside the
 //                          write slot (PAN's gains, or nothing)
 //   Settings, settings     what groups of four start from
@@ -57,7 +58,10 @@ void SweepDelayCore::runBlock(const float* in, float* left, float* right, int32_
     typename Path::Mix mix = Path::startMix(*this);
     // sweepPos is read on every sample, but turned into a distance again only when its bits
     // change: at most on every second sample, while the sweep moves.
-    const auto delayOf = [](float position) { return Path::delayOf(position); };
+    const double perPosition = samplesPerPosition;
+    const auto delayOf = [perPosition](float position) {
+        return Path::delayOf(perPosition, position);
+    };
     const float position = sweepPos.get();
     sweep::Trace<typename Path::Delay> trace{position, delayOf(position)};
     const auto& groups = Path::groups();

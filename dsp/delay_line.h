@@ -18,17 +18,26 @@ constexpr int32_t kReplacingRing = 44102;
 // positions 0.01 to 0.4 that parameter values 0 to 1 give are 3.33 to 133.2 samples.
 constexpr double kSamplesPerPosition = 333.0;
 
-// How far behind the write slot a delay position reads, in samples, formed in double precision.
-inline double samplesBehind(float position) { return kSamplesPerPosition * position; }
+// The sample rate the effect is designed at: its delays and its sweep count in samples at this
+// rate. An instance made for another rate scales its delays and schedules its sweep so that both
+// keep their lengths in seconds (SweepDelayCore's constructor).
+constexpr double kDesignRate = 44100.0;
+
+// How far behind the write slot a delay position reads, in samples, formed in double precision:
+// 333 samples per position at the design's rate, as many more or fewer at another.
+inline double samplesBehind(float position, double perPosition = kSamplesPerPosition) {
+    return perPosition * position;
+}
 
 // The farthest the sweep may move the delay position either way: 132 x 333 = 43956 samples,
 // still inside the smaller ring (44101 slots). Parameter values from 0 to 1 never come near it;
-// only a Triangle between inverted bounds (Range below 0) would run past it.
+// only a Triangle between inverted bounds (Range below 0) would run past it. An instance at a
+// higher rate has as many positions less, so that the same samples stay inside the ring.
 constexpr float kSweepReach = 132.0f;
 
-inline float holdWithinReach(float position) {
-    if (position > kSweepReach) return kSweepReach;
-    if (position < -kSweepReach) return -kSweepReach;
+inline float holdWithinReach(float position, float reach = kSweepReach) {
+    if (position > reach) return reach;
+    if (position < -reach) return -reach;
     return position;
 }
 

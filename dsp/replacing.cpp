@@ -23,7 +23,9 @@ struct Path {
 
     // How far back the read slot lies, in whole samples (see readDistance).
     using Delay = int32_t;
-    static int32_t delayOf(float position) { return readDistance(position); }
+    static int32_t delayOf(double perPosition, float position) {
+        return readDistance(position, perPosition);
+    }
 
     using Mix = NoPan;
     static NoPan startMix(const SweepDelayState&) { return {}; }

@@ -23,15 +23,15 @@ constexpr int32_t kShortestGroupDistance = 2 * lanes::kWidth;
 // The delay in whole samples, truncated toward zero: a position of 0.06 (the float 0.0599999987)
 // is 19.98 samples and reads 19 back. The product is formed in double precision, as in the
 // accumulating path.
-inline int32_t delaySamples(float position) {
-    return static_cast<int32_t>(samplesBehind(position));
+inline int32_t delaySamples(float position, double perPosition = kSamplesPerPosition) {
+    return static_cast<int32_t>(samplesBehind(position, perPosition));
 }
 
 // How far back the read slot lies, as a distance in [0, ring): a negative delay (only inverted
 // sweep bounds give one) reads the same slot as that delay plus one ring, so that the read needs
 // only the wrap below 0. The sweep's reach keeps every delay within one ring either way.
-inline int32_t readDistance(float position) {
-    const int32_t delay = delaySamples(position);
+inline int32_t readDistance(float position, double perPosition) {
+    const int32_t delay = delaySamples(position, perPosition);
     assert(delay > -kRing && delay < kRing);
     return delay < 0 ? delay + kRing : delay;
 }

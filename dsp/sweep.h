@@ -12,9 +12,15 @@
 
 namespace sweep {
 
-// After an update the next one runs two samples later: the sweep works at half the sample rate,
-// whatever that rate is, and the rates count per update.
-constexpr int32_t kCountdownAfterUpdate = 1;
+// The countdown after an update: two samples later at 44.1 kHz, where the sweep works at half the
+// sample rate and its rates count per update; at another rate a sample more whenever the
+// fraction the schedule carries passes a whole one. Below 22.05 kHz it may be -1: the next
+// update falls within the same sample.
+inline int32_t countdownAfterUpdate(SweepMotion& m, const SweepSchedule& schedule) {
+    const uint32_t before = m.updatePhase;
+    m.updatePhase = before + schedule.carryPerUpdate;
+    return schedule.countdownAfter + (m.updatePhase < before ? 1 : 0);
+}
 
 // Sin turns back down when tablePos reaches this. The interpolating variant reads entry i + 1,
 // so it turns one entry lower and never reads past the table.
@@ -105,30 +111,35 @@ TAVRENIX_ALWAYS_INLINE void SweepDelayCore::advanceSweep(SweepMotion& m) {
         return;
     }
 
-    if (mode == kSweepTriangle) {
-        // Both tests look at the position before this step, and the second wins when the bounds
-        // meet or cross. Between the bounds the step keeps the size it took at the last turn.
-        const float pos = sweep::current(sweepPos, m.positionSeen);
-        if (pos <= sweepMin.get()) m.triangleStep = triangleRate.get();
-        if (pos >= sweepMax.get()) m.triangleStep = -triangleRate.get();
-        // Between inverted bounds (Range below 0) the Triangle never turns; it is held where the
-        // delay line still reaches.
-        m.positionSeen = holdWithinReach(sweep::stepped(pos, m.triangleStep));
-        sweepPos.set(m.positionSeen);
-    } else {
-        const float table = sweep::current(tablePos, m.tableSeen);
-        if (table <= sweep::kLowerTurn) m.sineStep = sineRate.get();
-        if (table >= sweep::kUpperTurn<variant>) m.sineStep = -sineRate.get();
-        const double p = static_cast<double>(table) + m.sineStep;
-        m.tableSeen = sweep::stepped(table, m.sineStep);  // float(p), without waiting for p
-        tablePos.set(m.tableSeen);
-        const double low = sweepMin.get();
-        const double span = static_cast<double>(sweepMax.get()) - low;
-        // The Sin never adds to sweepPos: the position follows from the table afresh.
-        m.positionSeen = static_cast<float>(low + span * sweep::tableShape<variant>(p, m));
-        sweepPos.set(m.positionSeen);
+    for (;;) {
+        if (mode == kSweepTriangle) {
+            // Both tests look at the position before this step, and the second wins when the bounds
+            // meet or cross. Between the bounds the step keeps the size it took at the last turn.
+            const float pos = sweep::current(sweepPos, m.positionSeen);
+            if (pos <= sweepMin.get()) m.triangleStep = triangleRate.get();
+            if (pos >= sweepMax.get()) m.triangleStep = -triangleRate.get();
+            // Between inverted bounds (Range below 0) the Triangle never turns; it is held where
+            // the delay line still reaches.
+            m.positionSeen = holdWithinReach(sweep::stepped(pos, m.triangleStep), sweepReach);
+            sweepPos.set(m.positionSeen);
+        } else {
+            const float table = sweep::current(tablePos, m.tableSeen);
+            if (table <= sweep::kLowerTurn) m.sineStep = sineRate.get();
+            if (table >= sweep::kUpperTurn<variant>) m.sineStep = -sineRate.get();
+            const double p = static_cast<double>(table) + m.sineStep;
+            m.tableSeen = sweep::stepped(table, m.sineStep);  // float(p), without waiting for p
+            tablePos.set(m.tableSeen);
+            const double low = sweepMin.get();
+            const double span = static_cast<double>(sweepMax.get()) - low;
+            // The Sin never adds to sweepPos: the position follows from the table afresh.
+            m.positionSeen = static_cast<float>(low + span * sweep::tableShape<variant>(p, m));
+            sweepPos.set(m.positionSeen);
+        }
+        const int32_t next = sweep::countdownAfterUpdate(m, schedule);
+        if (TAVRENIX_UNLIKELY(next < 0)) continue;  // another update within this sample
+        m.sweepCountdown = next;
+        return;
     }
-    m.sweepCountdown = sweep::kCountdownAfterUpdate;
 }
 
 // Steps the sweep through the first `frames` samples of a stretch and records how far behind the

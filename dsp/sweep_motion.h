@@ -13,7 +13,10 @@ enum class SweepVariant { Interpolating, Plain };
 // every update, which cost more than the entries below save.
 struct SweepMotion {
     int32_t sweepCountdown = 0;  // samples until the next sweep update
-    float triangleStep = 0.0f;   // signed step a Triangle update adds to sweepPos
+    // The fraction of a sample the updates' schedule has carried over, in 2^-32 samples: at rates
+    // other than the design's, the updates keep their moments in seconds (see SweepSchedule).
+    uint32_t updatePhase = 0;
+    float triangleStep = 0.0f;  // signed step a Triangle update adds to sweepPos
     // The CosTable entries the last Sin update read, and the table positions p in
     // [entryFrom, entryTo) that read the very same ones. A Sin step is a small fraction of an
     // entry, so most updates find p still inside and take the entries from here instead of
@@ -29,6 +32,17 @@ struct SweepMotion {
     double entryHere = 0.0;  // CosTable[entryFrom]
     float positionSeen = 0.0f;
     double entryNext = 0.0;  // CosTable[entryFrom + 1] (interpolating variant only)
+};
+
+// When the updates come, fixed for an instance at its sample rate. The sweep is designed in
+// samples at 44.1 kHz, one update on every second sample; at another rate the updates come as many
+// samples apart as keep them at the same moments in seconds (to the nearest sample), so that the
+// sweep takes the very steps it takes at 44.1 kHz, its period and shape the same in seconds. At
+// 44.1 kHz the countdown after an update is 1 and nothing is ever carried.
+struct SweepSchedule {
+    int32_t firstCountdown = 100;  // samples before the first update, less one
+    int32_t countdownAfter = 1;    // samples from one update to the next, less one, at the least
+    uint32_t carryPerUpdate = 0;   // the fraction of a sample more, in 2^-32 samples
 };
 
 namespace sweep {

@@ -43,7 +43,8 @@ float controlValue(const float* port) {
 
 class Lv2Tavrenix {
 public:
-    Lv2Tavrenix() : scratch(new (std::nothrow) float[kScratchFrames]) {
+    explicit Lv2Tavrenix(double sampleRate)
+        : effect(sampleRate), scratch(new (std::nothrow) float[kScratchFrames]) {
         // What the instance starts with: program 0, whose values the controls' defaults give. A
         // host whose controls hold the defaults changes nothing (a Delay sent again would restart
         // the sweep).
@@ -128,10 +129,14 @@ private:
 
 Lv2Tavrenix* instanceOf(LV2_Handle handle) { return static_cast<Lv2Tavrenix*>(handle); }
 
-// The sample rate plays no part: the sweep's rates count per sample, as in the VST build.
-LV2_Handle instantiate(const LV2_Descriptor*, double, const char*, const LV2_Feature* const*) {
+// The delays and the sweep keep their lengths in milliseconds and seconds at the host's rate, as
+// at 44.1 kHz, where the edition plays what the VST build plays; a rate outside what the effect
+// keeps its timing at (NaN, zero and negative ones among them) has no instance.
+LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*,
+                       const LV2_Feature* const*) {
+    if (!SweepDelayCore::playsAt(sampleRate)) return nullptr;
     const DesignedFloatingPoint modes;  // program 0's settings are worked out here
-    auto* plugin = new (std::nothrow) Lv2Tavrenix;
+    auto* plugin = new (std::nothrow) Lv2Tavrenix(sampleRate);
     if (plugin != nullptr && !plugin->isComplete()) {
         delete plugin;
         plugin = nullptr;

@@ -72,7 +72,7 @@ void SweepDelayCore::setParameter(int32_t index, float value) {
             float max = static_cast<float>(top);
             if (top > kSweepMaxCeilingAfterDelay) max = nearest(kSweepMaxCeilingAfterDelay);
             sweepMin.set(base);
-            sweepMax.set(holdWithinReach(max));
+            sweepMax.set(holdWithinReach(max, sweepReach));
             rateStep();
             break;
         }
@@ -95,7 +95,7 @@ void SweepDelayCore::setParameter(int32_t index, float value) {
             if (max > kSweepMaxCeilingAfterRange) max = nearest(kSweepMaxCeilingAfterRange);
             // Only a Range far below 0 (or -inf) would push the bound beyond the line's reach.
             sweepMin.set(base < kSweepMinFloor ? nearest(kSweepMinFloor) : base);
-            sweepMax.set(holdWithinReach(max));
+            sweepMax.set(holdWithinReach(max, sweepReach));
             rateStep();
             break;
         }

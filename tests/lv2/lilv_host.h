@@ -18,8 +18,9 @@ namespace lv2test {
 
 constexpr const char* kUri = "urn:tavrenix:tavrenix";
 
-// Hosts hand a sample rate; the edition ignores it, so the tests give one the VST build never sees.
-constexpr double kSampleRate = 48000.0;
+// The rate at which the edition plays what the VST build plays, sample for sample; the rates tests
+// give their own (rates_test.cpp).
+constexpr double kSampleRate = 44100.0;
 
 // One world for the whole program: loading the bundle parses its Turtle files.
 class World {
@@ -80,11 +81,12 @@ private:
 // One instance, freed (and its library let go) when this goes.
 class Instance {
 public:
-    Instance() {
+    explicit Instance(double sampleRate = kSampleRate) {
         const LilvPlugin* plugin = World::get().plugin();
         if (plugin == nullptr) return;
-        instance_.reset(lilv_plugin_instantiate(plugin, kSampleRate, kNoFeatures));
-        if (!instance_) ADD_FAILURE() << "lilv could not instantiate " << kUri;
+        instance_.reset(lilv_plugin_instantiate(plugin, sampleRate, kNoFeatures));
+        if (!instance_)
+            ADD_FAILURE() << "lilv could not instantiate " << kUri << " at " << sampleRate;
     }
 
     explicit operator bool() const { return static_cast<bool>(instance_); }
