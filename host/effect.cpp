@@ -51,16 +51,27 @@ const char* pathName(AudioPath path) {
     return "?";
 }
 
+bool Effect::applyPreset(const std::string& uri, std::string& error) {
+    error = "plug-in " + description_.id + " has no preset " + uri;
+    return false;
+}
+
 std::unique_ptr<Effect> openEffect(const std::string& choice, const OpenSettings& settings,
                                    std::string& error) {
+    return openEffect(choice, settings, {}, error);
+}
+
+std::unique_ptr<Effect> openEffect(const std::string& choice, const OpenSettings& settings,
+                                   const std::vector<std::string>& lv2Folders, std::string& error) {
     std::error_code fsError;
     const bool exists = fs::exists(choice, fsError);
     const bool folder = exists && fs::is_directory(choice, fsError);
     if (exists && !folder) return openVst(choice, settings, error);
 #if TAVRENIX_HOST_LV2
     if (folder) return openLv2Bundle(choice, settings, error);
-    if (looksLikeUri(choice)) return openLv2Uri(choice, settings, error);
+    if (looksLikeUri(choice)) return openLv2Uri(choice, settings, lv2Folders, error);
 #else
+    (void)lv2Folders;
     if (folder || looksLikeUri(choice)) {
         error = "plug-in " + choice + ": this build cannot load LV2 plug-ins (built without lilv)";
         return nullptr;

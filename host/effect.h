@@ -68,6 +68,12 @@ struct Description {
     double sampleRate = 0.0;  // what the instance was made for
 };
 
+// A stored setting of a plug-in's controls: for LV2, a pset:Preset that applies to it.
+struct Preset {
+    std::string label;  // rdfs:label, empty if it has none
+    std::string uri;
+};
+
 // What an instance is made for: LV2 plug-ins learn both when they are made.
 struct OpenSettings {
     double sampleRate = 44100.0;
@@ -93,6 +99,15 @@ public:
     // VST programs; a format without them ignores this (Description::programs is 0).
     virtual void selectProgram(int32_t program) = 0;
 
+    // The presets stored for this plug-in, by label: an LV2 plug-in's, from its own bundle or
+    // any other installed one. A VST effect's stored settings are its programs, so none.
+    virtual std::vector<Preset> presets() const { return {}; }
+    // Restores the preset of this URI (one of presets()): each control input it holds a value
+    // for is set through setControl, so a later setControl wins over it, and a plug-in that
+    // keeps state of its own is given the rest. False, with one line in error, if the preset
+    // cannot be read.
+    virtual bool applyPreset(const std::string& uri, std::string& error);
+
     virtual void activate() = 0;
     virtual void deactivate() = 0;
     // One block: inputs holds numInputs() channels and outputs numOutputs(), each at least frames
@@ -111,10 +126,12 @@ protected:
 };
 
 // Opens what choice names: a VST library's path, an LV2 bundle's folder (the one plug-in in it)
-// or an LV2 plug-in's URI, found along LV2_PATH or the standard folders. The instance is made
-// for settings (a VST effect is opened and told the rate and block size), and the thread's
-// floating-point modes are kept across loading and making it. On failure returns null with one
-// line in error.
+// or an LV2 plug-in's URI, found along LV2_PATH or the standard folders, then in the bundles of
+// each of lv2Folders in turn. The instance is made for settings (a VST effect is opened and told
+// the rate and block size), and the thread's floating-point modes are kept across loading and
+// making it. On failure returns null with one line in error.
+std::unique_ptr<Effect> openEffect(const std::string& choice, const OpenSettings& settings,
+                                   const std::vector<std::string>& lv2Folders, std::string& error);
 std::unique_ptr<Effect> openEffect(const std::string& choice, const OpenSettings& settings,
                                    std::string& error);
 

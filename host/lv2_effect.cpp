@@ -2,6 +2,7 @@
 
 #include <lv2/atom/atom.h>
 
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -26,8 +27,12 @@ public:
           controls_(std::move(layout.initial)) {
         description_ = std::move(layout.description);
         controlOutputs_.assign(description_.controlOutputs.size(), 0.0f);
-        sequenceType_ = features_.urids().map(LV2_ATOM__Sequence);
-        chunkType_ = features_.urids().map(LV2_ATOM__Chunk);
+        UridMap& urids = features_.urids();
+        sequenceType_ = urids.map(LV2_ATOM__Sequence);
+        chunkType_ = urids.map(LV2_ATOM__Chunk);
+        numberTypes_ = {urids.map(LV2_ATOM__Float), urids.map(LV2_ATOM__Double),
+                        urids.map(LV2_ATOM__Int), urids.map(LV2_ATOM__Long),
+                        urids.map(LV2_ATOM__Bool)};
         for (const PortPlan& p : ports_) {
             if (p.role == PortRole::AtomIn || p.role == PortRole::AtomOut) {
                 atoms_.emplace_back(p.atomBytes / sizeof(uint64_t) + 1, 0);
@@ -42,6 +47,7 @@ public:
 
     // Makes the instance and connects every port but the audio ones, which each block brings.
     bool instantiate(const LilvPlugin* plugin, double sampleRate, std::string& error) {
+        plugin_ = plugin;
         instance_ = lilv_plugin_instantiate(plugin, sampleRate, features_.list());
         if (instance_ == nullptr) {
             error = "plug-in " + description_.id + " could not be made (its instantiate failed)";
@@ -79,6 +85,26 @@ public:
         return controlOutputs_.at(static_cast<std::size_t>(index));
     }
     void selectProgram(int32_t) override {}
+
+    std::vector<Preset> presets() const override { return world_->presetsOf(plugin_); }
+
+    bool applyPreset(const std::string& uri, std::string& error) override {
+        // A plug-in with state of its own runs its restore, which may leave the modes changed.
+        const vsthost::FloatingPointModesKept modes;
+        LilvNode* preset = lilv_new_uri(world_->world(), uri.c_str());
+        lilv_world_load_resource(world_->world(), preset);
+        LilvState* state =
+            lilv_state_new_from_world(world_->world(), features_.urids().mapFeature(), preset);
+        lilv_node_free(preset);
+        if (state == nullptr) {
+            error = "preset " + uri + " of plug-in " + description_.id + " cannot be read";
+            return false;
+        }
+        // The instance is idle here, as restoring a plug-in's own state requires.
+        lilv_state_restore(state, instance_, setFromPreset, this, 0, features_.list());
+        lilv_state_free(state);
+        return true;
+    }
     void activate() override { lilv_instance_activate(instance_); }
     void deactivate() override { lilv_instance_deactivate(instance_); }
 
@@ -97,6 +123,44 @@ public:
     }
 
 private:
+    // lilv hands over each port value the preset holds, as an atom of the type the preset's
+    // literal gave it. A port that is not one of the control inputs (one the plug-in has lost
+    // since the preset was saved, say) and a value that is no number are passed over.
+    static void setFromPreset(const char* symbol, void* self, const void* value, uint32_t size,
+                              uint32_t type) {
+        auto* effect = static_cast<Lv2Effect*>(self);
+        float number = 0.0f;
+        if (!effect->presetNumber(value, size, type, number)) return;
+        for (const Control& c : effect->description_.controls) {
+            if (c.symbol != symbol) continue;
+            effect->setControl(c.index, number);
+            return;
+        }
+    }
+
+    bool presetNumber(const void* value, uint32_t size, uint32_t type, float& number) const {
+        const auto& [floatType, doubleType, intType, longType, boolType] = numberTypes_;
+        if (type == floatType && size == sizeof(float)) {
+            std::memcpy(&number, value, sizeof number);
+        } else if (type == doubleType && size == sizeof(double)) {
+            number = static_cast<float>(read<double>(value));
+        } else if ((type == intType || type == boolType) && size == sizeof(int32_t)) {
+            number = static_cast<float>(read<int32_t>(value));
+        } else if (type == longType && size == sizeof(int64_t)) {
+            number = static_cast<float>(read<int64_t>(value));
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    template <typename T>
+    static T read(const void* value) {
+        T out;
+        std::memcpy(&out, value, sizeof out);
+        return out;
+    }
+
     // An input gets an empty sequence every block; an output is handed as free space, which the
     // plug-in fills with its own sequence.
     void prepareAtom(const PortPlan& p, AtomBuffer& buffer) const {
@@ -120,16 +184,19 @@ private:
     std::vector<AtomBuffer> atoms_;
     LV2_URID sequenceType_ = 0;
     LV2_URID chunkType_ = 0;
+    // The atom types a preset's port value may come as: Float, Double, Int, Long, Bool.
+    std::array<LV2_URID, 5> numberTypes_{};
+    const LilvPlugin* plugin_ = nullptr;  // the world's
     LilvInstance* instance_ = nullptr;
 };
 
 template <typename Find>
-std::unique_ptr<Effect> openWith(Lv2World::Load load, const OpenSettings& settings,
-                                 std::string& error, Find find) {
+std::unique_ptr<Effect> openWith(Lv2World::Load load, const std::vector<std::string>& folders,
+                                 const OpenSettings& settings, std::string& error, Find find) {
     // Loading and making the instance run the plug-in's initialisers, which may change the
     // thread's modes and not change them back.
     const vsthost::FloatingPointModesKept modes;
-    auto world = std::make_unique<Lv2World>(load);
+    auto world = std::make_unique<Lv2World>(load, folders);
     const LilvPlugin* plugin = find(*world);
     if (plugin == nullptr) return nullptr;
     if (!lilv_plugin_verify(plugin)) {
@@ -147,14 +214,14 @@ std::unique_ptr<Effect> openWith(Lv2World::Load load, const OpenSettings& settin
 }  // namespace
 
 std::unique_ptr<Effect> openLv2Uri(const std::string& uri, const OpenSettings& settings,
-                                   std::string& error) {
-    return openWith(Lv2World::Load::Installed, settings, error,
+                                   const std::vector<std::string>& folders, std::string& error) {
+    return openWith(Lv2World::Load::Installed, folders, settings, error,
                     [&](const Lv2World& world) { return world.byUri(uri, error); });
 }
 
 std::unique_ptr<Effect> openLv2Bundle(const std::string& folder, const OpenSettings& settings,
                                       std::string& error) {
-    return openWith(Lv2World::Load::Nothing, settings, error,
+    return openWith(Lv2World::Load::Nothing, {}, settings, error,
                     [&](Lv2World& world) { return world.inBundle(folder, error); });
 }
 

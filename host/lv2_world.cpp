@@ -2,11 +2,14 @@
 
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
+#include <lv2/presets/presets.h>
 #include <lv2/resize-port/resize-port.h>
 #include <lv2/units/units.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <system_error>
 #include <tuple>
 
@@ -47,6 +50,59 @@ std::string joined(const std::vector<std::string>& parts) {
     return out;
 }
 
+// A bundle's folder as one path whatever the way to it (links, "..", the final slash), so that
+// one bundle reached from two folders is loaded once.
+std::string canonicalFolder(const std::string& path) {
+    std::error_code error;
+    const fs::path where = fs::canonical(path, error);
+    return error ? path : where.string();
+}
+
+std::string bundleFolder(const LilvPlugin* plugin) {
+    std::string folder;
+    if (char* path =
+            lilv_file_uri_parse(textOf(lilv_plugin_get_bundle_uri(plugin)).c_str(), nullptr)) {
+        folder = canonicalFolder(path);
+        lilv_free(path);
+    }
+    return folder;
+}
+
+// LV2_PATH with each relative folder taken from the working folder, as a user who types one
+// means it: lilv (0.24) makes an invalid URI of a bundle in a relative folder and then crashes on
+// it. Folders lilv expands itself (~/.lv2, $HOME/.lv2) are left to it, and empty ones out.
+std::string withAbsoluteFolders(const std::string& path) {
+    std::string out;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find(':', start), path.size());
+        const std::string folder = path.substr(start, end - start);
+        start = end + 1;
+        if (folder.empty()) continue;
+        const bool keep = folder[0] == '/' || folder[0] == '~' || folder[0] == '$';
+        std::error_code error;
+        const fs::path whole = keep ? fs::path(folder) : fs::absolute(folder, error);
+        out += (out.empty() ? "" : ":") + (error ? folder : whole.lexically_normal().string());
+    }
+    return out;
+}
+
+// The URIs of the plug-ins a bundle's manifest names, read in a world of their own so that
+// nothing of it reaches the one asking.
+std::vector<std::string> pluginsNamedBy(const LilvNode* bundle) {
+    LilvWorld* world = lilv_world_new();
+    LilvNode* uri = lilv_new_uri(world, lilv_node_as_uri(bundle));
+    lilv_world_load_bundle(world, uri);
+    lilv_node_free(uri);
+    std::vector<std::string> out;
+    const LilvPlugins* all = lilv_world_get_all_plugins(world);
+    LILV_FOREACH(plugins, i, all) {
+        out.push_back(textOf(lilv_plugin_get_uri(lilv_plugins_get(all, i))));
+    }
+    lilv_world_free(world);
+    return out;
+}
+
 }  // namespace
 
 Lv2Nodes::Lv2Nodes(LilvWorld* world)
@@ -61,18 +117,66 @@ Lv2Nodes::Lv2Nodes(LilvWorld* world)
       unit(lilv_new_uri(world, LV2_UNITS__unit)),
       unitSymbol(lilv_new_uri(world, LV2_UNITS__symbol)),
       label(lilv_new_uri(world, kRdfsLabel)),
-      minimumSize(lilv_new_uri(world, LV2_RESIZE_PORT__minimumSize)) {}
+      minimumSize(lilv_new_uri(world, LV2_RESIZE_PORT__minimumSize)),
+      preset(lilv_new_uri(world, LV2_PRESETS__Preset)) {}
 
 Lv2Nodes::~Lv2Nodes() {
     for (LilvNode* node : {input, output, audio, control, atom, cv, connectionOptional, sampleRate,
-                           unit, unitSymbol, label, minimumSize}) {
+                           unit, unitSymbol, label, minimumSize, preset}) {
         lilv_node_free(node);
     }
 }
 
-Lv2World::Lv2World(Load load) : world_(lilv_world_new()) {
-    if (load == Load::Installed) lilv_world_load_all(world_);
+Lv2World::Lv2World(Load load, const std::vector<std::string>& folders) : world_(lilv_world_new()) {
     nodes_ = new Lv2Nodes(world_);
+    if (load != Load::Installed) return;
+    if (const char* path = std::getenv("LV2_PATH")) {
+        LilvNode* absolute = lilv_new_string(world_, withAbsoluteFolders(path).c_str());
+        lilv_world_set_option(world_, LILV_OPTION_LV2_PATH, absolute);
+        lilv_node_free(absolute);
+    }
+    // lilv_world_load_all() offers no way to add to the path, so the extra folders' bundles are
+    // loaded one by one after it.
+    lilv_world_load_all(world_);
+    for (const std::string& folder : folders) loadBundlesIn(folder);
+}
+
+void Lv2World::loadBundlesIn(const std::string& folder) {
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) return;
+    folders_.push_back(folder);
+    std::set<std::string> loadedBundles, knownPlugins;
+    const LilvPlugins* all = lilv_world_get_all_plugins(world_);
+    LILV_FOREACH(plugins, i, all) {
+        const LilvPlugin* plugin = lilv_plugins_get(all, i);
+        loadedBundles.insert(bundleFolder(plugin));
+        knownPlugins.insert(textOf(lilv_plugin_get_uri(plugin)));
+    }
+
+    std::vector<fs::path> bundles;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        if (entry.path().extension() == ".lv2" &&
+            fs::is_regular_file(entry.path() / "manifest.ttl", error)) {
+            bundles.push_back(entry.path());
+        }
+    }
+    // The same order on every machine, whatever order the directory lists its entries in.
+    std::sort(bundles.begin(), bundles.end());
+    for (const fs::path& bundle : bundles) {
+        // A bundle on LV2_PATH as well (an install into /usr/local, say) is loaded already, and
+        // one whose plug-ins all came from there (a copy in ~/.lv2) would lose to them anyway:
+        // loading either would only have lilv warn, on several lines, of each plug-in twice.
+        const std::string where = canonicalFolder(bundle.string());
+        if (!loadedBundles.insert(where).second) continue;
+        LilvNode* uri = lilv_new_file_uri(world_, nullptr, (where + "/").c_str());
+        const std::vector<std::string> plugins = pluginsNamedBy(uri);
+        const bool known = !plugins.empty() &&
+                           std::all_of(plugins.begin(), plugins.end(), [&](const std::string& p) {
+                               return knownPlugins.count(p) > 0;
+                           });
+        if (!known) lilv_world_load_bundle(world_, uri);
+        lilv_node_free(uri);
+    }
 }
 
 Lv2World::~Lv2World() {
@@ -91,7 +195,9 @@ const LilvPlugin* Lv2World::byUri(const std::string& uri, std::string& error) co
     LILV_FOREACH(plugins, i, all) {
         installed.push_back(textOf(lilv_plugin_get_uri(lilv_plugins_get(all, i))));
     }
-    error = "no LV2 plug-in " + uri + " is installed (LV2_PATH or the standard folders); ";
+    std::string where = "LV2_PATH or the standard folders";
+    for (const std::string& folder : folders_) where += ", then " + folder;
+    error = "no LV2 plug-in " + uri + " is installed (" + where + "); ";
     error += installed.empty() ? std::string("there are no LV2 plug-ins at all")
                                : "closest: " + joined(closest(uri, installed, kSuggestions));
     return nullptr;
@@ -126,6 +232,24 @@ const LilvPlugin* Lv2World::inBundle(const std::string& folder, std::string& err
     error = "LV2 bundle " + folder + " holds " + std::to_string(found.size()) +
             " plug-ins; give one of their URIs: " + joined(uris);
     return nullptr;
+}
+
+std::vector<Preset> Lv2World::presetsOf(const LilvPlugin* plugin) const {
+    std::vector<Preset> presets;
+    LilvNodes* related = lilv_plugin_get_related(plugin, nodes_->preset);
+    LILV_FOREACH(nodes, i, related) {
+        const LilvNode* preset = lilv_nodes_get(related, i);
+        // The manifest names a preset and where it is; its label is usually in that file alone.
+        lilv_world_load_resource(world_, preset);
+        LilvNode* label = lilv_world_get(world_, preset, nodes_->label, nullptr);
+        presets.push_back({textOf(label), textOf(preset)});
+        lilv_node_free(label);
+    }
+    lilv_nodes_free(related);
+    std::sort(presets.begin(), presets.end(), [](const Preset& a, const Preset& b) {
+        return std::tie(a.label, a.uri) < std::tie(b.label, b.uri);
+    });
+    return presets;
 }
 
 std::string textOf(const LilvNode* node) {

@@ -1,11 +1,14 @@
 // The LV2 side's view of what is installed: a lilv world loaded from LV2_PATH (or the standard
-// folders), the URIs the host asks it about, and the plug-in a user's choice names.
+// folders) and any folders a tool adds, the URIs the host asks it about, the plug-in a user's
+// choice names and the presets that apply to it.
 #pragma once
 
 #include <lilv/lilv.h>
 
 #include <string>
 #include <vector>
+
+#include "host/effect.h"
 
 namespace fxhost {
 
@@ -28,14 +31,17 @@ struct Lv2Nodes {
     LilvNode* unitSymbol;
     LilvNode* label;
     LilvNode* minimumSize;  // resize-port: how large an atom buffer must be
+    LilvNode* preset;       // pset:Preset
 };
 
 class Lv2World {
 public:
-    // With everything installed: every bundle along LV2_PATH, or in the standard folders when
-    // it is not set. Without, empty until inBundle() loads one bundle.
+    // With everything installed: every bundle along LV2_PATH (a relative folder there taken
+    // from the working folder), or in the standard folders when it is not set, then every bundle (a
+    // *.lv2 folder) in each of folders that those did not hold already; where two bundles hold one
+    // URI, the first loaded is kept. Without, empty until inBundle() loads one bundle.
     enum class Load { Installed, Nothing };
-    explicit Lv2World(Load load);
+    explicit Lv2World(Load load, const std::vector<std::string>& folders = {});
     ~Lv2World();
     Lv2World(const Lv2World&) = delete;
     Lv2World& operator=(const Lv2World&) = delete;
@@ -52,9 +58,16 @@ public:
     // installed copy would stand in for the bundle asked for.
     const LilvPlugin* inBundle(const std::string& folder, std::string& error);
 
+    // The presets that apply to plugin, each one's own file loaded for its label; sorted by
+    // label, then URI.
+    std::vector<Preset> presetsOf(const LilvPlugin* plugin) const;
+
 private:
+    void loadBundlesIn(const std::string& folder);
+
     LilvWorld* world_;
     Lv2Nodes* nodes_;
+    std::vector<std::string> folders_;  // the extra folders, for a message to name
 };
 
 // The text of a node, empty for null.

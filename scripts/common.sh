@@ -12,7 +12,8 @@ BUILD_PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark
 DEMO_PACKAGES=(sox)
 TEST_PACKAGES=(valgrind clang clang-format libclang-rt-14-dev binutils zam-plugins lsp-plugins-vst ardour
                g++-mingw-w64-x86-64-posix wine64 lilv-utils sordi
-               g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user mda-lv2)
+               g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user mda-lv2
+               ecasound jalv jackd2 python3)
 
 # Installs the given packages when run as root; otherwise names the missing ones and stops.
 require_packages() {

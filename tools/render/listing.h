@@ -13,7 +13,7 @@ namespace tavrenix_render {
 // program name. Texts are given as the plug-in gives them, spaces and all. Reading the program
 // names selects each program in turn; the current one is selected again afterwards.
 // LV2: the URI, name, class and features, every audio port and every control with its range,
-// default, unit and scale points, and the value it holds now.
+// default, unit and scale points, and the value it holds now, and the presets (label and URI).
 void listText(std::ostream& out, const fxhost::Effect& plugin, const std::string& path);
 void listJson(std::ostream& out, const fxhost::Effect& plugin, const std::string& path);
 

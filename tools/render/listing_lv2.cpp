@@ -120,6 +120,12 @@ json portsJson(const std::vector<Port>& ports) {
     return all;
 }
 
+json presetsJson(const std::vector<fxhost::Preset>& presets) {
+    json all = json::array();
+    for (const fxhost::Preset& p : presets) all.push_back({{"label", p.label}, {"uri", p.uri}});
+    return all;
+}
+
 struct Values {
     std::vector<float> inputs, outputs;
 };
@@ -137,6 +143,7 @@ Values valuesOf(const fxhost::Effect& plugin) {
 void lv2Text(std::ostream& out, const fxhost::Effect& plugin) {
     const fxhost::Description& d = plugin.description();
     const Values values = valuesOf(plugin);
+    const std::vector<fxhost::Preset> presets = plugin.presets();
     out << "plug-in            " << d.id << " (LV2)\n";
     out << "name               " << printable(d.name) << "\n";
     out << "class              " << printable(d.pluginClass) << " (" << d.classUri << ")\n";
@@ -145,6 +152,7 @@ void lv2Text(std::ostream& out, const fxhost::Effect& plugin) {
     out << "audio outputs      " << d.audioOutputs.size() << "\n";
     out << "control inputs     " << d.controls.size() << "\n";
     out << "control outputs    " << d.controlOutputs.size() << "\n";
+    out << "presets            " << presets.size() << "\n";
     out << "required features  " << listed(d.requiredFeatures, " ") << "\n";
     out << "optional features  " << listed(d.optionalFeatures, " ") << "\n";
     out << "sample rate        " << d.sampleRate << " Hz (ranges per second of audio are at it)\n";
@@ -162,6 +170,12 @@ void lv2Text(std::ostream& out, const fxhost::Effect& plugin) {
     if (!d.otherPorts.empty()) {
         out << "\n";
         portRows(out, "other ports", d.otherPorts);
+    }
+    if (!presets.empty()) {
+        out << "\npresets (--preset LABEL)\n";
+        for (const fxhost::Preset& p : presets) {
+            out << "  |" << printable(p.label) << "|  " << printable(p.uri) << "\n";
+        }
     }
 }
 
@@ -183,6 +197,7 @@ void lv2Json(std::ostream& out, const fxhost::Effect& plugin) {
         {"controls", controlsJson(d.controls, values.inputs)},
         {"controlOutputs", controlsJson(d.controlOutputs, values.outputs)},
         {"otherPorts", portsJson(d.otherPorts)},
+        {"presets", presetsJson(plugin.presets())},
     };
     out << listing.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
 }

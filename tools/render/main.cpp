@@ -38,8 +38,7 @@ struct Options {
     std::string input;
     std::string output;
     std::string plugin;
-    std::optional<int32_t> program;
-    std::vector<std::string> parameters;
+    tavrenix_render::PluginSettings setup;
     std::string path = "replacing";
     int32_t blockSize = 512;
     double tail = 0.0;
@@ -100,7 +99,7 @@ std::string pluginPath(const Options& o) {
 int list(const Options& o) {
     const std::string path = pluginPath(o);
     auto plugin = tavrenix_render::loadPlugin(path, {kListingRate, o.blockSize});
-    tavrenix_render::applySettings(*plugin, o.program, o.parameters);
+    tavrenix_render::applySettings(*plugin, o.setup);
     if (o.json) {
         tavrenix_render::listJson(std::cout, *plugin, path);
     } else {
@@ -157,7 +156,7 @@ int renderFile(const Options& o, bool pathGiven) {
     const std::string pluginFile = pluginPath(o);
     auto plugin = tavrenix_render::loadPlugin(
         pluginFile, {static_cast<double>(reader.sampleRate()), o.blockSize});
-    tavrenix_render::applySettings(*plugin, o.program, o.parameters);
+    tavrenix_render::applySettings(*plugin, o.setup);
 
     tavrenix_render::RenderSettings settings;
     settings.path = choosePath(o, pathGiven, *plugin, pluginFile);
@@ -210,10 +209,15 @@ int main(int argc, char** argv) {
                    "a VST library, an LV2 plug-in's URI or an LV2 bundle's folder (default: the "
                    "tavrenix.so beside this tool)")
         ->type_name("PATH|URI");
-    app.add_option("--program", o.program, "select program N (from 0) before the parameters (VST)")
+    app.add_option("--program", o.setup.program,
+                   "select program N (from 0) before the parameters (VST)")
         ->type_name("N");
+    app.add_option("--preset", o.setup.preset,
+                   "restore the preset of this label (exactly; or its URI) before the parameters "
+                   "(LV2)")
+        ->type_name("NAME");
     app.add_option(
-           "--param", o.parameters,
+           "--param", o.setup.parameters,
            "set NAME=VALUE or INDEX=VALUE (VST: normalised 0 to 1; LV2: in the port's units, "
            "or a scale point's label; NAME may be its symbol); repeatable, applied in order")
         ->type_name("NAME=VALUE")
@@ -246,7 +250,8 @@ int main(int argc, char** argv) {
     app.add_flag("--overwrite", o.overwrite, "replace OUT if it exists");
     app.add_flag("-q,--quiet", o.quiet, "no progress bar and no summary");
     app.add_flag("--list", o.list,
-                 "show the plug-in's facts, parameters and programs (after --program and --param) "
+                 "show the plug-in's facts, parameters and programs or presets (after --program, "
+                 "--preset and --param) "
                  "instead of rendering");
     app.add_flag("--json", o.json, "with --list: as JSON");
 
@@ -271,6 +276,9 @@ int main(int argc, char** argv) {
             return list(o);
         }
         return renderFile(o, pathOption->count() > 0);
+    } catch (const tavrenix_render::UsageError& e) {
+        std::cerr << kTool << ": " << e.what() << "\n";
+        return kExitUsage;
     } catch (const ToolError& e) {
         std::cerr << kTool << ": " << e.what() << "\n";
         return kExitError;

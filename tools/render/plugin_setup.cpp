@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "tools/common/sound_file.h"
+#include "tools/render/listing_text.h"
 
 namespace tavrenix_render {
 
@@ -33,6 +34,13 @@ bool allDigits(const std::string& text) {
         if (c < '0' || c > '9') return false;
     }
     return true;
+}
+
+// The folder the running tool is in, as the system started it; empty if it cannot tell.
+fs::path toolFolder() {
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    return error ? fs::path() : self.parent_path();
 }
 
 bool isVst(const fxhost::Effect& plugin) {
@@ -107,10 +115,9 @@ std::string trimmed(const std::string& name) {
 }
 
 std::string defaultPluginPath() {
+    const fs::path folder = toolFolder();
+    if (folder.empty()) return {};
     std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    if (error) return {};
-    const fs::path folder = self.parent_path();
     for (const fs::path& candidate :
          {folder / "tavrenix.so", folder / ".." / "lib" / "vst" / "tavrenix.so"}) {
         if (fs::is_regular_file(candidate, error)) return candidate.lexically_normal().string();
@@ -118,10 +125,19 @@ std::string defaultPluginPath() {
     return {};
 }
 
+std::vector<std::string> installedLv2Folders() {
+    const fs::path folder = toolFolder();
+    if (folder.empty()) return {};
+    const fs::path lv2 = (folder / ".." / "lib" / "lv2").lexically_normal();
+    std::error_code error;
+    if (!fs::is_directory(lv2, error)) return {};
+    return {lv2.string()};
+}
+
 std::unique_ptr<fxhost::Effect> loadPlugin(const std::string& choice,
                                            const fxhost::OpenSettings& settings) {
     std::string error;
-    auto plugin = fxhost::openEffect(choice, settings, error);
+    auto plugin = fxhost::openEffect(choice, settings, installedLv2Folders(), error);
     if (!plugin) throw ToolError(error);
     if (plugin->numInputs() > kMaxChannels || plugin->numOutputs() < 1 ||
         plugin->numOutputs() > kMaxChannels) {
@@ -169,12 +185,47 @@ ParameterSetting resolveParameter(const fxhost::Effect& plugin, const std::strin
     return {index, static_cast<float>(value)};
 }
 
-void applySettings(fxhost::Effect& plugin, std::optional<int32_t> program,
-                   const std::vector<std::string>& parameters) {
+fxhost::Preset resolvePreset(const fxhost::Effect& plugin, const std::string& name) {
     const fxhost::Description& d = plugin.description();
+    if (isVst(plugin)) {
+        throw UsageError("--preset is for LV2 plug-ins; " + d.id +
+                         " is a VST plug-in, whose stored settings are its programs (--program)");
+    }
+    const std::vector<fxhost::Preset> presets = plugin.presets();
+    std::vector<fxhost::Preset> matches;
+    for (const fxhost::Preset& p : presets) {
+        if (p.label == name) matches.push_back(p);
+    }
+    if (matches.empty()) {
+        for (const fxhost::Preset& p : presets) {
+            if (p.uri == name) return p;
+        }
+    }
+    if (matches.size() == 1) return matches[0];
+    if (!matches.empty()) {
+        std::string uris;
+        for (const fxhost::Preset& p : matches) uris += (uris.empty() ? "" : ", ") + p.uri;
+        throw UsageError("preset label '" + printable(name) + "' names " +
+                         std::to_string(matches.size()) + " presets of " + d.id +
+                         "; give one's URI: " + uris);
+    }
+    // A preset without a label can still be given by its URI.
+    std::string known;
+    for (const fxhost::Preset& p : presets) {
+        known += (known.empty() ? "" : ", ") + printable(p.label.empty() ? p.uri : p.label);
+    }
+    throw UsageError(
+        "unknown preset '" + printable(name) + "' for " + d.id +
+        (presets.empty() ? std::string("; it has no presets") : "; its presets: " + known));
+}
+
+void applySettings(fxhost::Effect& plugin, const PluginSettings& given) {
+    const fxhost::Description& d = plugin.description();
+    const std::optional<int32_t>& program = given.program;
     if (program && !isVst(plugin)) {
         throw ToolError("--program is for VST plug-ins; " + d.id +
-                        " is an LV2 plug-in without programs (set its controls with --param)");
+                        " is an LV2 plug-in without programs (set its controls with --param, or "
+                        "restore one of its presets with --preset)");
     }
     if (program && (*program < 0 || *program >= d.programs)) {
         throw ToolError("program " + std::to_string(*program) + " is out of range: " +
@@ -182,11 +233,17 @@ void applySettings(fxhost::Effect& plugin, std::optional<int32_t> program,
                              ? std::string("the plug-in has no programs")
                              : "the plug-in has programs 0 to " + std::to_string(d.programs - 1)));
     }
+    std::optional<fxhost::Preset> preset;
+    if (given.preset) preset = resolvePreset(plugin, *given.preset);
     std::vector<ParameterSetting> settings;
-    settings.reserve(parameters.size());
-    for (const std::string& text : parameters) settings.push_back(resolveParameter(plugin, text));
+    settings.reserve(given.parameters.size());
+    for (const std::string& text : given.parameters) {
+        settings.push_back(resolveParameter(plugin, text));
+    }
 
     if (program) plugin.selectProgram(*program);
+    std::string error;
+    if (preset && !plugin.applyPreset(preset->uri, error)) throw ToolError(error);
     for (const ParameterSetting& s : settings) plugin.setControl(s.index, s.value);
 }
 

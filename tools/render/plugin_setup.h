@@ -8,16 +8,30 @@
 #include <vector>
 
 #include "host/effect.h"
+#include "tools/common/sound_file.h"
 
 namespace tavrenix_render {
+
+// A setting the command line gives that the plug-in cannot take in any form, such as a preset
+// for a format without presets or a preset it does not have: a usage error (exit 2), where a
+// ToolError is a failure of a file or a plug-in (exit 1).
+struct UsageError : tavrenix_tools::ToolError {
+    using ToolError::ToolError;
+};
 
 // The plug-in the tool uses without --plugin: tavrenix.so in the tool's own folder (the build
 // puts both in one), else in ../lib/vst beside it (an installed tool); empty if neither is there.
 std::string defaultPluginPath();
 
-// Opens what --plugin names (a VST library, an LV2 URI or bundle folder; see fxhost::openEffect)
-// for the given rate and block size, keeping the tool's own floating-point modes. Throws
-// ToolError with the reason, or if its channel counts are more than the renderer serves.
+// Where an installed tool's own LV2 bundles are: ../lib/lv2 beside it, if that folder exists.
+// Searched for a URI after LV2_PATH (or lilv's standard folders), so that an install under any
+// prefix renders through its own bundle without LV2_PATH.
+std::vector<std::string> installedLv2Folders();
+
+// Opens what --plugin names (a VST library, an LV2 URI or bundle folder; see fxhost::openEffect,
+// a URI also in installedLv2Folders()) for the given rate and block size, keeping the tool's own
+// floating-point modes. Throws ToolError with the reason, or if its channel counts are more than
+// the renderer serves.
 std::unique_ptr<fxhost::Effect> loadPlugin(const std::string& choice,
                                            const fxhost::OpenSettings& settings);
 
@@ -34,12 +48,24 @@ struct ParameterSetting {
 // labels. Throws ToolError naming what is wrong.
 ParameterSetting resolveParameter(const fxhost::Effect& plugin, const std::string& text);
 
-// Checks every setting before anything is sent, then selects the program (if any) and sends the
-// parameters in the order given, so that a later one wins over an earlier one and over the
-// program. Throws ToolError for a program out of range (or any with an LV2 plug-in) or a bad
-// --param.
-void applySettings(fxhost::Effect& plugin, std::optional<int32_t> program,
-                   const std::vector<std::string>& parameters);
+// The preset --preset names: the one whose label is exactly name, else the one whose URI it is.
+// Throws UsageError for a plug-in without presets (VST), a name that matches none (listing the
+// labels there are) or a label two presets share.
+fxhost::Preset resolvePreset(const fxhost::Effect& plugin, const std::string& name);
+
+// What the command line asks to set, in the order it is applied.
+struct PluginSettings {
+    std::optional<int32_t> program;       // VST
+    std::optional<std::string> preset;    // LV2
+    std::vector<std::string> parameters;  // --param texts, in the order given
+};
+
+// Checks every setting before anything is sent, then selects the program or restores the
+// preset (if any) and sends the parameters in the order given, so that a later one wins over an
+// earlier one and every one over the program or preset. Throws ToolError for a program out of
+// range (or any with an LV2 plug-in), a bad --param or a preset that cannot be read, and
+// UsageError as resolvePreset() does.
+void applySettings(fxhost::Effect& plugin, const PluginSettings& settings);
 
 // name without the spaces around it.
 std::string trimmed(const std::string& name);

@@ -297,6 +297,12 @@ const ErrorCase kCases[] = {
          return std::vector<std::string>{f.in(), f.out(), "--wet"};
      },
      "--wet", 2},
+    {"a preset for a VST plug-in",
+     [](const Files& f) {
+         writeSound(f.in(), {testSignal(100, 1)}, 44100);
+         return std::vector<std::string>{f.in(), f.out(), "--preset", "Classic"};
+     },
+     "--preset is for LV2 plug-ins;", 2},
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.what; }

@@ -1,5 +1,6 @@
 // Every way an LV2 render or listing can be asked for wrongly: one line on standard error naming
-// what was wrong, exit 1, nothing on standard output and nothing new in the folder.
+// what was wrong, exit 1 (2 for a preset the plug-in does not have, a command-line error),
+// nothing on standard output and nothing new in the folder.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,6 +16,7 @@ struct Lv2ErrorCase {
     std::function<std::vector<std::string>(const ScratchFolder&)> setUp;
     const char* message;  // a part of the one line expected
     bool list = false;    // --list instead of a render
+    int exitCode = 1;
 };
 
 std::vector<std::string> args(std::initializer_list<std::string> list) { return list; }
@@ -103,13 +105,35 @@ const Lv2ErrorCase kCases[] = {
          return args({"--plugin", kMixer, "--path", "accumulating"});
      },
      "--path is for VST plug-ins; urn:tavrenix:test:mixer is an LV2 plug-in"},
+    {"an unknown preset, with the labels there are",
+     [](const ScratchFolder&) {
+         return args({"--plugin", kMixer, "--preset", "Loud", "--param", "gain=2"});
+     },
+     "unknown preset 'Loud' for urn:tavrenix:test:mixer; its presets: Late, Loud and swapped, "
+     "Quiet",
+     false, 2},
+    {"a preset label in another case",
+     [](const ScratchFolder&) {
+         return args({"--plugin", kMixer, "--preset", "late"});
+     },
+     "unknown preset 'late'", false, 2},
+    {"a preset of another plug-in in the bundle",
+     [](const ScratchFolder&) {
+         return args({"--plugin", kMixer, "--preset", "Beam"});
+     },
+     "unknown preset 'Beam'", false, 2},
+    {"an unknown preset, listed",
+     [](const ScratchFolder&) {
+         return args({"--plugin", kMixer, "--preset", "Nope"});
+     },
+     "unknown preset 'Nope'", true, 2},
 };
 
 void PrintTo(const Lv2ErrorCase& c, std::ostream* out) { *out << c.what; }
 
 class Lv2Errors : public ::testing::TestWithParam<Lv2ErrorCase> {};
 
-TEST_P(Lv2Errors, OneLineExitOneAndNoOutput) {
+TEST_P(Lv2Errors, OneLineNonZeroExitAndNoOutput) {
     const Lv2ErrorCase& c = GetParam();
     const Lv2Path path(kTestLv2Path);
     ScratchFolder folder;
@@ -122,7 +146,7 @@ TEST_P(Lv2Errors, OneLineExitOneAndNoOutput) {
     const std::vector<std::string> before = folder.names();
 
     const RunResult run = runTool(all, folder);
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.out, "");
     ASSERT_FALSE(run.err.empty());
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line:\n" << run.err;

@@ -13,32 +13,43 @@ namespace render_test {
 inline const char* kMixer = "urn:tavrenix:test:mixer";
 inline const char* kTeleporter = "urn:tavrenix:test:teleporter";
 inline const char* kCvCopy = "urn:tavrenix:test:cv";
+// The mixer's presets (lv2_bundle/presets.ttl.in), by label.
+inline const char* kLoudAndSwapped = "Loud and swapped";
+inline const char* kLate = "Late";
+inline const char* kQuiet = "Quiet";
 inline const char* kTavrenixUri = "urn:tavrenix:tavrenix";
 // The folder holding the test bundle alone, and the bundle.
 inline const char* kTestLv2Path = TEST_LV2_PATH;
 inline const char* kTestBundle = TEST_LV2_BUNDLE;
 inline const char* kTavrenixBundle = TAVRENIX_LV2_BUNDLE;
 
-// LV2_PATH for as long as this lives; the tool started meanwhile inherits it. Whatever the
-// machine has installed stays out of the tests.
-class Lv2Path {
+// An environment variable set for as long as this lives; the tool started meanwhile inherits
+// it.
+class ScopedVariable {
 public:
-    explicit Lv2Path(const std::string& path) {
-        if (const char* before = std::getenv("LV2_PATH")) before_ = before;
-        ::setenv("LV2_PATH", path.c_str(), 1);
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* before = std::getenv(name)) before_ = before;
+        ::setenv(name, value.c_str(), 1);
     }
-    ~Lv2Path() {
+    ~ScopedVariable() {
         if (before_) {
-            ::setenv("LV2_PATH", before_->c_str(), 1);
+            ::setenv(name_, before_->c_str(), 1);
         } else {
-            ::unsetenv("LV2_PATH");
+            ::unsetenv(name_);
         }
     }
-    Lv2Path(const Lv2Path&) = delete;
-    Lv2Path& operator=(const Lv2Path&) = delete;
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
 
 private:
+    const char* name_;
     std::optional<std::string> before_;
+};
+
+// LV2_PATH for as long as this lives: whatever the machine has installed stays out of the tests.
+class Lv2Path : public ScopedVariable {
+public:
+    explicit Lv2Path(const std::string& path) : ScopedVariable("LV2_PATH", path) {}
 };
 
 // Whether the build made Tavrenix's LV2 edition.

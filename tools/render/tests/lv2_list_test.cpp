@@ -1,5 +1,5 @@
-// --list for LV2 plug-ins: the metadata as the bundle gives it, and the controls' values after
-// --param, as text and as JSON.
+// --list for LV2 plug-ins: the metadata as the bundle gives it, its presets, and the controls'
+// values after --preset and --param, as text and as JSON.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -69,6 +69,25 @@ TEST(Lv2ListJson, GivesTheBundlesMetadataAndTheValuesSet) {
     EXPECT_EQ(fieldOf(outputs, "symbol"), (std::vector<std::string>{"peak", "latency"}));
     EXPECT_EQ(outputs[0]["latency"], false);
     EXPECT_EQ(outputs[1]["latency"], true);
+
+    // The mixer's own presets by label, with their URIs; not the teleporter's in the same bundle.
+    EXPECT_EQ(listing["presets"],
+              json::parse(R"([{"label": "Late", "uri": "urn:tavrenix:test:preset:late"},
+                              {"label": "Loud and swapped",
+                               "uri": "urn:tavrenix:test:preset:loud-swap"},
+                              {"label": "Quiet", "uri": "urn:tavrenix:test:preset:quiet"}])"));
+}
+
+// The values shown are the preset's, then each --param's, wherever it stands.
+TEST(Lv2ListJson, ShowsTheValuesAPresetAndParamsSet) {
+    const Lv2Path path(kTestLv2Path);
+    ScratchFolder folder;
+    const RunResult run = runTool(
+        {"--list", "--json", "--plugin", kMixer, "--param", "gain=2", "--preset", kQuiet}, folder);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const json listing = json::parse(run.out);
+    EXPECT_EQ(listing["controls"][0]["value"], 2.0);
+    EXPECT_EQ(listing["controls"][1]["value"], 1.0);
 }
 
 TEST(Lv2ListText, ShowsTheControlsWithRangesUnitsAndScalePoints) {
@@ -88,6 +107,11 @@ TEST(Lv2ListText, ShowsTheControlsWithRangesUnitsAndScalePoints) {
              "           scale points: 0 Straight | 1 Swapped | 2 Delayed\n",
              "|Latency|",
              "(the latency, in samples)",
+             "presets            3\n",
+             "\npresets (--preset LABEL)\n"
+             "  |Late|  urn:tavrenix:test:preset:late\n"
+             "  |Loud and swapped|  urn:tavrenix:test:preset:loud-swap\n"
+             "  |Quiet|  urn:tavrenix:test:preset:quiet\n",
          }) {
         EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;
     }
@@ -107,6 +131,18 @@ TEST(Lv2ListText, ShowsTavrenixsControlsUnderTheirSymbols) {
               (std::vector<std::string>{"OFF", "Triangle", "Sin"}));
     EXPECT_EQ(listing["audioInputs"].size(), 1u);
     EXPECT_EQ(listing["audioOutputs"].size(), 2u);
+}
+
+// lilv by itself crashes on a relative folder in LV2_PATH; the tool takes it from the working
+// folder, and passes over an empty one.
+TEST(Lv2ListJson, FindsAUriInARelativeFolderOfLv2Path) {
+    ScratchFolder folder;
+    const Lv2Path path("::" + fs::relative(kTestLv2Path).string());
+    const RunResult run = runTool({"--list", "--json", "--plugin", kMixer}, folder);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(fs::path(json::parse(run.out)["bundle"].get<std::string>()),
+              fs::path(kTestBundle) / "");
 }
 
 }  // namespace
