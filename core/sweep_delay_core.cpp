@@ -24,6 +24,7 @@ SweepSchedule scheduleAt(double ratio) {
     s.firstCountdown = static_cast<int32_t>(std::lround(kFirstSweepCountdown * ratio));
     s.countdownAfter = static_cast<int32_t>(whole) - 1;
     s.carryPerUpdate = static_cast<uint32_t>(std::min((apart - whole) * 0x1p32, 0x1p32 - 1.0));
+    s.designed = ratio == 1.0;
     return s;
 }
 

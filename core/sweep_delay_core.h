@@ -56,9 +56,14 @@ public:
     // whole-sample read to both (dsp/replacing.cpp). No frames, or fewer than none, do nothing.
     void process(const float* in, float* left, float* right, int32_t sampleFrames);
     void processReplacing(const float* in, float* left, float* right, int32_t sampleFrames);
+    // The accumulating path's mix written over left and right, without reading them: the bits
+    // process gives on outputs that hold +0. The outputs must not overlap each other; the input
+    // may be one of them, or apart from both.
+    void processWriting(const float* in, float* left, float* right, int32_t sampleFrames);
 
-    // One step of the sweep generator, the first step of every sample in both paths (dsp/sweep.h).
-    template <SweepVariant variant>
+    // One step of the sweep generator, the first step of every sample in both paths (dsp/sweep.h),
+    // on the instance's schedule; the paths take the design's for granted where it holds.
+    template <SweepVariant variant, SweepTiming timing = SweepTiming::AtRate>
     void advanceSweep(SweepMotion& m);
     template <SweepVariant variant>
     void advanceSweep() {
@@ -77,8 +82,11 @@ private:
     template <typename Path>
     void runBlock(const float* in, float* left, float* right, int32_t sampleFrames);
     // Steps the sweep through a stretch of a block and records each sample's delay (dsp/sweep.h).
-    template <SweepVariant variant, typename Delay, typename DelayOf>
+    template <SweepVariant variant, SweepTiming timing, typename Delay, typename DelayOf>
     void traceStretch(sweep::Trace<Delay>& trace, Delay* delays, int32_t frames, DelayOf delayOf);
+    // One update of the sweep, in the given mode, holding a Triangle within reach.
+    template <SweepVariant variant>
+    void updateSweep(int32_t mode, SweepMotion& m, float reach);
 
     SweepDelayProgram& currentProgram() const { return programs[curProgram.get()]; }
     void rateStep();

@@ -11,10 +11,14 @@
 namespace accumulating {
 namespace {
 
-// The groups in the form this process runs, fixed at load.
+// The groups in the form this process runs, fixed at load: adding to the outputs, and writing
+// over them.
 const dispatch::Chosen<GroupRunner> kGroups =
     dispatch::pick<GroupRunner>(runGroups<lanes::Baseline>, TAVRENIX_IF_AVX2(runGroupsAvx2));
+const dispatch::Chosen<GroupRunner> kWritingGroups = dispatch::pick<GroupRunner>(
+    runGroups<lanes::Baseline, Outputs::Written>, TAVRENIX_IF_AVX2(runWritingGroupsAvx2));
 
+template <Outputs outputs>
 struct Path {
     static constexpr SweepVariant kVariant = SweepVariant::Interpolating;
 
@@ -52,17 +56,24 @@ struct Path {
         const double y = mix(x, fields.fEffect.get(), delayed);
         gains.follow(fields.fPan.get());
         // Left is written before right is read: a host may hand the same buffer for both outputs.
-        left = stored(fromHost(left) + gains.left * y);
-        right = stored(fromHost(right) + gains.right * y);
+        left = outputSample<outputs>(left, gains.left * y);
+        right = outputSample<outputs>(right, gains.right * y);
         return w;
     }
 
-    static const dispatch::Chosen<GroupRunner>& groups() { return kGroups; }
+    static const dispatch::Chosen<GroupRunner>& groups() {
+        return outputs == Outputs::AddedTo ? kGroups : kWritingGroups;
+    }
 };
 
 }  // namespace
 }  // namespace accumulating
 
 void SweepDelayCore::process(const float* in, float* left, float* right, int32_t sampleFrames) {
-    runBlock<accumulating::Path>(in, left, right, sampleFrames);
+    runBlock<accumulating::Path<accumulating::Outputs::AddedTo>>(in, left, right, sampleFrames);
+}
+
+void SweepDelayCore::processWriting(const float* in, float* left, float* right,
+                                    int32_t sampleFrames) {
+    runBlock<accumulating::Path<accumulating::Outputs::Written>>(in, left, right, sampleFrames);
 }

@@ -44,6 +44,22 @@ struct PanGains {
     }
 };
 
+// Where the path puts its panned mix: added to what the host's outputs hold (the VST call), or
+// written over them (the LV2 run), with the very bits the sum onto outputs holding +0 gives, the
+// signs of zeros included: +0 plus the share, so that a share of -0 comes out +0.
+enum class Outputs { AddedTo, Written };
+
+// One output sample: the share of the mix added to what the output holds, read as the host's, or
+// to +0, stored by the rule.
+template <Outputs outputs>
+inline float outputSample(float held, double share) {
+    if constexpr (outputs == Outputs::AddedTo) {
+        return stored(fromHost(held) + share);
+    } else {
+        return stored(0.0 + share);
+    }
+}
+
 // What the groups start from: Feedback and Effect as the path last read them, and PAN's gains.
 struct Settings {
     float feedback;
@@ -61,5 +77,8 @@ using GroupRunner = int32_t (*)(const SweepDelayState& fields, float* line, int3
 int32_t runGroupsAvx2(const SweepDelayState& fields, float* line, int32_t& w, const double* backs,
                       const float* in, float* left, float* right, int32_t k, int32_t frames,
                       const Settings& settings);
+int32_t runWritingGroupsAvx2(const SweepDelayState& fields, float* line, int32_t& w,
+                             const double* backs, const float* in, float* left, float* right,
+                             int32_t k, int32_t frames, const Settings& settings);
 
 }  // namespace accumulating

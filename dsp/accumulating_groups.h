@@ -38,7 +38,7 @@ struct GroupSettings {
 // group writes. That holds for every delay of more than four samples but for the few samples
 // after the write slot wraps; otherwise, and where a value lies at the edge of the normal range,
 // nothing is written and the samples run one at a time.
-template <typename L>
+template <typename L, Outputs outputs>
 inline bool fourSamples(float* line, int32_t w, const double* backs, const float* in, float* left,
                         float* right, const GroupSettings<L>& s) {
     if (w + lanes::kWidth > kRing - 1) return false;
@@ -62,15 +62,20 @@ inline bool fourSamples(float* line, int32_t w, const double* backs, const float
     const typename L::Wide y = L::add(x, L::mul(s.effect, delayed));
     // Left is written before right is read, as one sample at a time does: a host may hand the same
     // buffer for both outputs.
-    L::store(left, L::addedTo(left, L::mul(s.gainLeft, y)));
-    L::store(right, L::addedTo(right, L::mul(s.gainRight, y)));
+    if constexpr (outputs == Outputs::AddedTo) {
+        L::store(left, L::addedTo(left, L::mul(s.gainLeft, y)));
+        L::store(right, L::addedTo(right, L::mul(s.gainRight, y)));
+    } else {
+        L::store(left, L::addedToZero(L::mul(s.gainLeft, y)));
+        L::store(right, L::addedToZero(L::mul(s.gainRight, y)));
+    }
     return true;
 }
 
 // Groups of four from sample k of a stretch on, for as long as each group can run at once: every
 // sample of it finds Feedback, Effect and PAN as the settings hold them, and its reads allow it.
 // Returns the first sample not done. Out of line, so that the loop has the registers to itself.
-template <typename L>
+template <typename L, Outputs outputs = Outputs::AddedTo>
 TAVRENIX_NOINLINE int32_t runGroups(const SweepDelayState& fields, float* line, int32_t& w,
                                     const double* backs, const float* in, float* left, float* right,
                                     int32_t k, int32_t frames, const Settings& settings) {
@@ -81,7 +86,7 @@ TAVRENIX_NOINLINE int32_t runGroups(const SweepDelayState& fields, float* line, 
         if (!lanes::heldForGroup(fields.fFeedback, s.feedbackBits) ||
             !lanes::heldForGroup(fields.fEffect, s.effectBits) ||
             !lanes::heldForGroup(fields.fPan, s.panBits) ||
-            !fourSamples<L>(line, slot, backs + k, in + k, left + k, right + k, s)) {
+            !fourSamples<L, outputs>(line, slot, backs + k, in + k, left + k, right + k, s)) {
             break;
         }
         slot += lanes::kWidth;

@@ -39,6 +39,14 @@ int32_t accumulating::runGroupsAvx2(const SweepDelayState& fields, float* line, 
     return runGroups<lanes::Avx2>(fields, line, w, backs, in, left, right, k, frames, settings);
 }
 
+int32_t accumulating::runWritingGroupsAvx2(const SweepDelayState& fields, float* line, int32_t& w,
+                                           const double* backs, const float* in, float* left,
+                                           float* right, int32_t k, int32_t frames,
+                                           const Settings& settings) {
+    return runGroups<lanes::Avx2, Outputs::Written>(fields, line, w, backs, in, left, right, k,
+                                                    frames, settings);
+}
+
 int32_t replacing::runGroupsAvx2(const SweepDelayState& fields, float* line, int32_t& w,
                                  const int32_t* distances, const float* in, float* left,
                                  float* right, int32_t k, int32_t frames,

@@ -77,7 +77,11 @@ void SweepDelayCore::runBlock(const float* in, float* left, float* right, int32_
         const int32_t frames =
             sampleFrames - start < lanes::kStretch ? sampleFrames - start : lanes::kStretch;
         typename Path::Delay delays[lanes::kStretch];
-        traceStretch<Path::kVariant>(trace, delays, frames, delayOf);
+        if (schedule.designed) {
+            traceStretch<Path::kVariant, SweepTiming::Designed>(trace, delays, frames, delayOf);
+        } else {
+            traceStretch<Path::kVariant, SweepTiming::AtRate>(trace, delays, frames, delayOf);
+        }
 
         int32_t k = 0;
         while (k < frames) {

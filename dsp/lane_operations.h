@@ -48,6 +48,15 @@ struct Operations : Ops {
         return narrowStored(Ops::add(loadFromHost(out), share));
     }
 
+    // What addedTo gives for an output that holds +0 throughout, without reading it: +0 plus the
+    // share (which turns a share of -0 into +0, as the sum does), stored by the rule.
+    static Floats addedToZero(Wide share) {
+        const Wide sum = Ops::add(Ops::splat(0.0), share);
+        const Floats narrowed = Ops::narrow(sum);
+        if (!nearTheEdge(narrowed)) return narrowed;
+        return narrowStored(sum);
+    }
+
     // The line between each of four consecutive slots from `at` and the slot after it, as the
     // one-sample form interpolates: line[n] * (1 - f) + line[n + 1] * f.
     static Wide interpolated(const float* at, Wide f) {

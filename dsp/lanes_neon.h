@@ -31,6 +31,7 @@ struct NeonOps {
     static Wide add(Wide a, Wide b) { return {vaddq_f64(a.low, b.low), vaddq_f64(a.high, b.high)}; }
     static Wide sub(Wide a, Wide b) { return {vsubq_f64(a.low, b.low), vsubq_f64(a.high, b.high)}; }
     static Wide mul(Wide a, Wide b) { return {vmulq_f64(a.low, b.low), vmulq_f64(a.high, b.high)}; }
+    static Wide add(Splat a, Wide b) { return {vaddq_f64(a, b.low), vaddq_f64(a, b.high)}; }
     static Wide sub(Splat a, Wide b) { return {vsubq_f64(a, b.low), vsubq_f64(a, b.high)}; }
     static Wide mul(Splat a, Wide b) { return {vmulq_f64(a, b.low), vmulq_f64(a, b.high)}; }
     static Wide sub(Wide a, Splat b) { return {vsubq_f64(a.low, b), vsubq_f64(a.high, b)}; }

@@ -58,6 +58,9 @@ struct PortableOps {
     static Wide mul(Wide a, Wide b) {
         return each<Wide>(a, [&](double x, int i) { return x * b.v[i]; });
     }
+    static Wide add(Splat a, Wide b) {
+        return each<Wide>(b, [&](double x, int) { return a + x; });
+    }
     static Wide sub(Splat a, Wide b) {
         return each<Wide>(b, [&](double x, int) { return a - x; });
     }

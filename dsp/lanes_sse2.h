@@ -40,6 +40,7 @@ struct Sse2Ops {
     static Wide mul(Wide a, Wide b) {
         return {_mm_mul_pd(a.low, b.low), _mm_mul_pd(a.high, b.high)};
     }
+    static Wide add(Splat a, Wide b) { return {_mm_add_pd(a, b.low), _mm_add_pd(a, b.high)}; }
     static Wide sub(Splat a, Wide b) { return {_mm_sub_pd(a, b.low), _mm_sub_pd(a, b.high)}; }
     static Wide mul(Splat a, Wide b) { return {_mm_mul_pd(a, b.low), _mm_mul_pd(a, b.high)}; }
     static Wide sub(Wide a, Splat b) { return {_mm_sub_pd(a.low, b), _mm_sub_pd(a.high, b)}; }

@@ -12,10 +12,13 @@
 
 namespace sweep {
 
-// The countdown after an update: two samples later at 44.1 kHz, where the sweep works at half the
-// sample rate and its rates count per update; at another rate a sample more whenever the
-// fraction the schedule carries passes a whole one. Below 22.05 kHz it may be -1: the next
-// update falls within the same sample.
+// After an update the next one runs two samples later at 44.1 kHz: the sweep works at half the
+// sample rate there, and its rates count per update.
+constexpr int32_t kCountdownAfterUpdate = 1;
+
+// The countdown after an update on an instance's schedule: at a rate other than 44.1 kHz, a sample
+// more whenever the fraction the schedule carries passes a whole one. Below 22.05 kHz it may be
+// -1: the next update falls within the same sample.
 inline int32_t countdownAfterUpdate(SweepMotion& m, const SweepSchedule& schedule) {
     const uint32_t before = m.updatePhase;
     m.updatePhase = before + schedule.carryPerUpdate;
@@ -100,6 +103,33 @@ inline float current(const Relaxed<float>& field, float seen) {
 }  // namespace sweep
 
 template <SweepVariant variant>
+TAVRENIX_ALWAYS_INLINE void SweepDelayCore::updateSweep(int32_t mode, SweepMotion& m, float reach) {
+    if (mode == kSweepTriangle) {
+        // Both tests look at the position before this step, and the second wins when the bounds
+        // meet or cross. Between the bounds the step keeps the size it took at the last turn.
+        const float pos = sweep::current(sweepPos, m.positionSeen);
+        if (pos <= sweepMin.get()) m.triangleStep = triangleRate.get();
+        if (pos >= sweepMax.get()) m.triangleStep = -triangleRate.get();
+        // Between inverted bounds (Range below 0) the Triangle never turns; it is held where
+        // the delay line still reaches.
+        m.positionSeen = holdWithinReach(sweep::stepped(pos, m.triangleStep), reach);
+        sweepPos.set(m.positionSeen);
+    } else {
+        const float table = sweep::current(tablePos, m.tableSeen);
+        if (table <= sweep::kLowerTurn) m.sineStep = sineRate.get();
+        if (table >= sweep::kUpperTurn<variant>) m.sineStep = -sineRate.get();
+        const double p = static_cast<double>(table) + m.sineStep;
+        m.tableSeen = sweep::stepped(table, m.sineStep);  // float(p), without waiting for p
+        tablePos.set(m.tableSeen);
+        const double low = sweepMin.get();
+        const double span = static_cast<double>(sweepMax.get()) - low;
+        // The Sin never adds to sweepPos: the position follows from the table afresh.
+        m.positionSeen = static_cast<float>(low + span * sweep::tableShape<variant>(p, m));
+        sweepPos.set(m.positionSeen);
+    }
+}
+
+template <SweepVariant variant, SweepTiming timing>
 TAVRENIX_ALWAYS_INLINE void SweepDelayCore::advanceSweep(SweepMotion& m) {
     const int32_t mode = sweepMode.get();
     if (mode != kSweepTriangle && mode != kSweepSin) {
@@ -110,35 +140,17 @@ TAVRENIX_ALWAYS_INLINE void SweepDelayCore::advanceSweep(SweepMotion& m) {
     if (count != 0) {
         return;
     }
-
-    for (;;) {
-        if (mode == kSweepTriangle) {
-            // Both tests look at the position before this step, and the second wins when the bounds
-            // meet or cross. Between the bounds the step keeps the size it took at the last turn.
-            const float pos = sweep::current(sweepPos, m.positionSeen);
-            if (pos <= sweepMin.get()) m.triangleStep = triangleRate.get();
-            if (pos >= sweepMax.get()) m.triangleStep = -triangleRate.get();
-            // Between inverted bounds (Range below 0) the Triangle never turns; it is held where
-            // the delay line still reaches.
-            m.positionSeen = holdWithinReach(sweep::stepped(pos, m.triangleStep), sweepReach);
-            sweepPos.set(m.positionSeen);
-        } else {
-            const float table = sweep::current(tablePos, m.tableSeen);
-            if (table <= sweep::kLowerTurn) m.sineStep = sineRate.get();
-            if (table >= sweep::kUpperTurn<variant>) m.sineStep = -sineRate.get();
-            const double p = static_cast<double>(table) + m.sineStep;
-            m.tableSeen = sweep::stepped(table, m.sineStep);  // float(p), without waiting for p
-            tablePos.set(m.tableSeen);
-            const double low = sweepMin.get();
-            const double span = static_cast<double>(sweepMax.get()) - low;
-            // The Sin never adds to sweepPos: the position follows from the table afresh.
-            m.positionSeen = static_cast<float>(low + span * sweep::tableShape<variant>(p, m));
-            sweepPos.set(m.positionSeen);
+    if constexpr (timing == SweepTiming::Designed) {
+        updateSweep<variant>(mode, m, kSweepReach);
+        m.sweepCountdown = sweep::kCountdownAfterUpdate;
+    } else {
+        for (;;) {
+            updateSweep<variant>(mode, m, sweepReach);
+            const int32_t next = sweep::countdownAfterUpdate(m, schedule);
+            if (TAVRENIX_UNLIKELY(next < 0)) continue;  // another update within this sample
+            m.sweepCountdown = next;
+            return;
         }
-        const int32_t next = sweep::countdownAfterUpdate(m, schedule);
-        if (TAVRENIX_UNLIKELY(next < 0)) continue;  // another update within this sample
-        m.sweepCountdown = next;
-        return;
     }
 }
 
@@ -146,14 +158,14 @@ TAVRENIX_ALWAYS_INLINE void SweepDelayCore::advanceSweep(SweepMotion& m) {
 // write slot each of them reads: the sweep's step of the sample, then sweepPos read afresh and
 // turned into a delay by delayOf, again only when its bits have changed (most samples find it as
 // the last update left it). Out of line, so that the loop has the registers to itself.
-template <SweepVariant variant, typename Delay, typename DelayOf>
+template <SweepVariant variant, SweepTiming timing, typename Delay, typename DelayOf>
 TAVRENIX_NOINLINE void SweepDelayCore::traceStretch(sweep::Trace<Delay>& trace, Delay* delays,
                                                     int32_t frames, DelayOf delayOf) {
     SweepMotion m = motion;
     float position = trace.position;
     Delay delay = trace.delay;
     for (int32_t k = 0; k < frames; ++k) {
-        advanceSweep<variant>(m);
+        advanceSweep<variant, timing>(m);
         const float positionNow = sweepPos.get();
         if (TAVRENIX_UNLIKELY(bitsOf(positionNow) != bitsOf(position))) {
             position = positionNow;

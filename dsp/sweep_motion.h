@@ -39,10 +39,15 @@ struct SweepMotion {
 // samples apart as keep them at the same moments in seconds (to the nearest sample), so that the
 // sweep takes the very steps it takes at 44.1 kHz, its period and shape the same in seconds. At
 // 44.1 kHz the countdown after an update is 1 and nothing is ever carried.
+// Whether the sweep's step may take the design's schedule for granted (the VST edition, and any
+// instance at 44.1 kHz), as its hot loop does, or reads the instance's.
+enum class SweepTiming { Designed, AtRate };
+
 struct SweepSchedule {
     int32_t firstCountdown = 100;  // samples before the first update, less one
     int32_t countdownAfter = 1;    // samples from one update to the next, less one, at the least
     uint32_t carryPerUpdate = 0;   // the fraction of a sample more, in 2^-32 samples
+    bool designed = true;          // all of these as the design has them at 44.1 kHz
 };
 
 namespace sweep {

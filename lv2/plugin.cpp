@@ -1,7 +1,7 @@
 // The LV2 edition: the same effect (core/sweep_delay_core.h) as the VST build, behind LV2's
-// descriptor. A control whose value has changed goes through setParameter before the block;
-// run() plays the accumulating path onto outputs it has zeroed, so that the pan
-// and the interpolated sweep do what the controls say.
+// descriptor. Each control, in its unit, goes through setParameter as the normalised value it
+// stands for when it has changed, before the block; run() plays the accumulating path's mix over
+// the outputs, so that the pan and the interpolated sweep do what the controls say.
 #include <lv2/core/lv2.h>
 
 #include <algorithm>
@@ -17,8 +17,8 @@
 
 namespace {
 
-// Where a host hands one buffer for the input and an output (LV2 allows it), the input is copied
-// here before the outputs are zeroed. Blocks longer than this run in pieces of it.
+// Where a host's buffers overlap in any other way than one input on one output, the input is
+// copied here before the outputs are zeroed. Blocks longer than this run in pieces of it.
 constexpr uint32_t kScratchFrames = 1024;
 
 // The frames one call of the effect takes at most: its count is a signed 32-bit number.
@@ -78,17 +78,22 @@ public:
     void run(uint32_t frames) {
         takeControls();
         if (input == nullptr || left == nullptr || right == nullptr) return;
-        // The usual host keeps the input apart from the outputs: it is read where it lies.
-        if (!overlap(input, left, frames) && !overlap(input, right, frames)) {
-            std::fill_n(left, frames, 0.0f);
-            std::fill_n(right, frames, 0.0f);
+        // The usual host keeps the input apart from the outputs, or works in place on one of them:
+        // the mix is written straight over the outputs, the input read where it lies (each
+        // sample's input is read before its outputs are written).
+        const bool inputApart = !overlap(input, left, frames) && !overlap(input, right, frames);
+        const bool inPlace = input == left || input == right;
+        if (!overlap(left, right, frames) && (inputApart || inPlace)) {
             for (uint32_t done = 0; done < frames;) {
                 const uint32_t n = std::min(frames - done, kLongestCall);
-                effect.process(input + done, left + done, right + done, static_cast<int32_t>(n));
+                effect.processWriting(input + done, left + done, right + done,
+                                      static_cast<int32_t>(n));
                 done += n;
             }
             return;
         }
+        // Anything else (outputs that share memory, an input shifted against an output): the
+        // input copied first, the outputs cleared and the mix added, as the VST call does it.
         for (uint32_t done = 0; done < frames;) {
             const uint32_t n = std::min(frames - done, kScratchFrames);
             std::memcpy(scratch, input + done, n * sizeof(float));
