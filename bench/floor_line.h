@@ -33,7 +33,7 @@ struct ReplacingLine {
 
     void sample(float* slots, const float* in, float* left, float* right, int32_t k,
                 int32_t delay) {
-        const float x = fromHost(in[k]);
+        const float x = inputFromHost(in[k]);
         w = nextWriteSlot(w, kRing);
         const float delayed = slots[wrapReadSlot(w - delay, kRing)];
         slots[w] = feedbackWrite(x, feedback, delayed);
@@ -51,7 +51,7 @@ struct ReplacingLine {
         const L::Wide x = L::widen(xs);
         const L::Floats written = L::narrow(L::add(x, L::mul(L::splat(feedback), delayed)));
         const L::Floats y = L::narrow(L::add(x, L::mul(L::splat(effect), delayed)));
-        if (L::nearTheEdge(xs, written, y)) return false;
+        if (L::inputNearTheEdge(xs, written, y)) return false;
         L::store(slots + w + 1, written);
         L::store(left, y);
         L::store(right, y);
@@ -71,7 +71,7 @@ struct AccumulatingLine {
     int32_t w;
 
     void sample(float* slots, const float* in, float* left, float* right, int32_t k, double back) {
-        const float x = fromHost(in[k]);
+        const float x = inputFromHost(in[k]);
         w = nextWriteSlot(w, kRing);
         const double r = wrapReadPosition(w - back, kRing);
         const auto n = static_cast<int32_t>(r);
@@ -100,7 +100,7 @@ struct AccumulatingLine {
         const L::Floats xs = L::loadFloats(in);
         const L::Wide x = L::widen(xs);
         const L::Floats written = L::narrow(L::add(x, L::mul(L::splat(feedback), delayed)));
-        if (L::nearTheEdge(xs, written)) return false;
+        if (L::inputNearTheEdge(xs, written)) return false;
         L::store(slots + w + 1, written);
         const L::Wide y = L::add(x, L::mul(L::splat(effect), delayed));
         L::store(left, L::addedTo(left, L::mul(L::splat(leftGain), y)));

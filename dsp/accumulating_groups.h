@@ -56,7 +56,7 @@ inline bool fourSamples(float* line, int32_t w, const double* backs, const float
     const typename L::Floats xs = L::loadFloats(in);
     const typename L::Wide x = L::widen(xs);
     const typename L::Floats written = L::narrow(L::add(x, L::mul(s.feedback, delayed)));
-    if (L::nearTheEdge(xs, written)) return false;
+    if (L::inputNearTheEdge(xs, written)) return false;
     // Stored at once: at short delays the next group reads these slots.
     L::store(line + w + 1, written);
     const typename L::Wide y = L::add(x, L::mul(s.effect, delayed));

@@ -26,7 +26,7 @@ namespace block {
 // once, or the stretch's last samples), then on for as long as the read lies too near for groups.
 // Returns the first sample not done. Out of line, as the groups, with the write slot and what the
 // path carries in registers. The input is read before the sample's outputs are written, for a
-// host working in place.
+// host working in place, and a NaN or an infinity in it is read as +0.
 template <typename Path>
 TAVRENIX_NOINLINE int32_t runSingles(const SweepDelayState& fields, float* line, int32_t& w,
                                      typename Path::Mix& mix, const typename Path::Delay* delays,
@@ -35,12 +35,12 @@ TAVRENIX_NOINLINE int32_t runSingles(const SweepDelayState& fields, float* line,
     int32_t slot = w;
     typename Path::Mix m = mix;
     for (; k < stop; ++k) {
-        slot =
-            Path::oneSample(fields, line, slot, delays[k], fromHost(in[k]), m, left[k], right[k]);
+        slot = Path::oneSample(fields, line, slot, delays[k], inputFromHost(in[k]), m, left[k],
+                               right[k]);
     }
     for (; k < frames && Path::tooNearForGroups(delays[k]); ++k) {
-        slot =
-            Path::oneSample(fields, line, slot, delays[k], fromHost(in[k]), m, left[k], right[k]);
+        slot = Path::oneSample(fields, line, slot, delays[k], inputFromHost(in[k]), m, left[k],
+                               right[k]);
     }
     mix = m;
     w = slot;

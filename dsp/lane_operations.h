@@ -39,6 +39,15 @@ struct Operations : Ops {
         return TAVRENIX_UNLIKELY(Ops::any(mask));
     }
 
+    // The same quick test with four input samples first, which also finds an input that is not
+    // finite: one sample at a time reads it as +0.
+    template <typename... More>
+    static bool inputNearTheEdge(Floats input, More... rest) {
+        EdgeMask mask = Ops::either(Ops::nearTheEdgeMask(input), Ops::notFiniteMask(input));
+        ((mask = Ops::either(mask, Ops::nearTheEdgeMask(rest))), ...);
+        return TAVRENIX_UNLIKELY(Ops::any(mask));
+    }
+
     // What an output buffer of four samples holds, read as the host's, plus a share of the mix,
     // stored by the rule: quickly where no value lies at the edge, exactly where one does.
     static Floats addedTo(const float* out, Wide share) {

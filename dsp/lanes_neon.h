@@ -92,6 +92,11 @@ struct NeonOps {
         const uint32x4_t doubled = vshlq_n_u32(vreinterpretq_u32_f32(f), 1);
         return vcltq_u32(vsubq_u32(doubled, vdupq_n_u32(1)), vdupq_n_u32(0x01000000));
     }
+    // The lanes whose magnitude is an infinity's or a NaN's: past the largest finite float.
+    static EdgeMask notFiniteMask(Floats f) {
+        const uint32x4_t magnitude = vandq_u32(vreinterpretq_u32_f32(f), vdupq_n_u32(0x7FFFFFFF));
+        return vcgtq_u32(magnitude, vdupq_n_u32(0x7F7FFFFF));
+    }
     static EdgeMask either(EdgeMask a, EdgeMask b) { return vorrq_u32(a, b); }
     static bool any(EdgeMask m) { return vmaxvq_u32(m) != 0; }
 };

@@ -113,6 +113,16 @@ struct PortableOps {
         }
         return any;
     }
+    // Whether any lane's magnitude is an infinity's or a NaN's: past the largest finite float.
+    static EdgeMask notFiniteMask(Floats f) {
+        bool any = false;
+        for (float x : f.v) {
+            uint32_t bits;
+            std::memcpy(&bits, &x, sizeof bits);
+            any = any || (bits & 0x7FFFFFFFu) > 0x7F7FFFFFu;
+        }
+        return any;
+    }
     static EdgeMask either(EdgeMask a, EdgeMask b) { return a || b; }
     static bool any(EdgeMask m) { return m; }
 };

@@ -96,6 +96,11 @@ struct Sse2Ops {
         const __m128i offset = _mm_add_epi32(doubled, _mm_set1_epi32(0x7FFFFFFF));
         return _mm_cmplt_epi32(offset, _mm_set1_epi32(INT32_MIN + 0x01000000));
     }
+    // The lanes whose magnitude is an infinity's or a NaN's: past the largest finite float.
+    static EdgeMask notFiniteMask(Floats f) {
+        const __m128i magnitude = _mm_and_si128(_mm_castps_si128(f), _mm_set1_epi32(0x7FFFFFFF));
+        return _mm_cmpgt_epi32(magnitude, _mm_set1_epi32(0x7F7FFFFF));
+    }
     static EdgeMask either(EdgeMask a, EdgeMask b) { return _mm_or_si128(a, b); }
     static bool any(EdgeMask m) { return _mm_movemask_epi8(m) != 0; }
 };

@@ -47,7 +47,7 @@ inline bool fourSamples(float* line, int32_t w, const int32_t* distances, const 
     const typename L::Wide x = L::widen(xs);
     const typename L::Floats written = L::narrow(L::add(x, L::mul(s.feedback, delayed)));
     const typename L::Floats y = L::narrow(L::add(x, L::mul(s.effect, delayed)));
-    if (L::nearTheEdge(xs, written, y)) return false;
+    if (L::inputNearTheEdge(xs, written, y)) return false;
     L::store(line + w + 1, written);
     L::store(left, y);
     L::store(right, y);

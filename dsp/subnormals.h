@@ -8,7 +8,8 @@
 // arithmetic: what x86 computes with both modes on, made explicit.
 //
 // - A value read from the host (an input sample, an output sample the accumulating path adds
-//   to) that is subnormal is read as a zero of its sign, as denormals-are-zero reads it.
+//   to) that is subnormal is read as a zero of its sign, as denormals-are-zero reads it; an input
+//   sample that is not finite is read as +0.
 // - A value stored as a float (a slot of the line, an output sample) that would be subnormal is
 //   stored as a zero of its sign, as flush-to-zero stores it. x86 judges a result tiny after
 //   rounding it to float precision with an unbounded exponent, so a double d is tiny when
@@ -29,6 +30,15 @@ constexpr double kSmallestStored = 0x1p-126 - 0x1p-151;
 inline float fromHost(float sample) {
     if (std::fabs(sample) < std::numeric_limits<float>::min()) return std::copysign(0.0f, sample);
     return sample;
+}
+
+// An input sample as the paths take it: as fromHost reads it, and a NaN or an infinity, which an
+// upstream fault can hand over and which would otherwise stay in the line through the feedback
+// for good, as +0 whatever its sign. Every finite input keeps its bits. (What a host leaves in
+// the accumulating path's outputs is read by fromHost alone: those values are the host's.)
+inline float inputFromHost(float sample) {
+    if (!std::isfinite(sample)) return 0.0f;
+    return fromHost(sample);
 }
 
 // A double as the paths store it: the float nearest it, or a zero of its sign when it is tiny.

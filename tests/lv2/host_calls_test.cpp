@@ -1,6 +1,8 @@
 // The rest of what a host does to an instance besides running blocks: empty blocks, switching it
 // off and on, and moving its ports to other memory between blocks.
 #include <algorithm>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 #include "lv2/rig.h"
@@ -11,9 +13,9 @@ namespace {
 
 // A quick Triangle sweep: any block run twice, or any step skipped, moves the delay elsewhere.
 void sweepQuickly(Controls& controls) {
-    controls[kSweep] = 0.5f;
-    controls[kRange] = 0.6f;
-    controls[kSweepTime] = 0.0f;
+    controls[kSweep] = 1.0f;
+    controls[kRange] = 0.9f;
+    controls[kSweepTime] = 300.0f;
 }
 
 // A block of no frames touches no buffer and moves nothing: what follows is what the VST build
@@ -42,7 +44,7 @@ TEST(Lv2HostCalls, ActivateEmptiesTheLine) {
     Rig restarted, runOn;
     ASSERT_TRUE(restarted.ready && runOn.ready);
     for (Rig* rig : {&restarted, &runOn}) {
-        rig->controls[kFeedback] = 0.95f;
+        rig->controls[kFeedback] = 95.0f;
         rig->play(noise(4000, 3), 64);
     }
     restarted.restart();
@@ -92,9 +94,9 @@ TEST(Lv2HostCalls, PortsReconnectedBetweenBlocks) {
     for (std::size_t block = 0; block < 150; ++block) {
         if (block == 50) {
             // The pan flips with every reconnection; Delay changes once, the same in both.
-            hosts[0].controls[kPan] = 0.0f;
-            hosts[1].controls[kPan] = 1.0f;
-            for (Host& host : hosts) host.controls[kDelay] = 0.3f;
+            hosts[0].controls[kPan] = -100.0f;
+            hosts[1].controls[kPan] = 100.0f;
+            for (Host& host : hosts) host.controls[kDelay] = 0.45f;
         } else if (block == 100) {
             hosts[1].controls = hosts[0].controls;
         }
@@ -119,6 +121,33 @@ TEST(Lv2HostCalls, PortsReconnectedBetweenBlocks) {
     plugin.deactivate();
     EXPECT_TRUE(sameBits(lv2Out.left, vstOut.left));
     EXPECT_TRUE(sameBits(lv2Out.right, vstOut.right));
+}
+
+// A NaN or an infinity in the input, from a faulty plug-in upstream, is read as +0: the edition
+// plays what it plays with +0 in its place, and what the VST build plays, in place or apart.
+TEST(Lv2HostCalls, NonFiniteInputReadsAsPositiveZero) {
+    const std::vector<float> clean = noise(30000, 9);
+    std::vector<float> faulty = clean, zeroed = clean;
+    const std::size_t at[] = {700, 4001, 4002, 12345, 20000};
+    const float faults[] = {
+        std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::quiet_NaN(),
+        std::numeric_limits<float>::infinity()};
+    for (std::size_t i = 0; i < std::size(at); ++i) {
+        faulty[at[i]] = faults[i];
+        zeroed[at[i]] = 0.0f;
+    }
+    for (Aliasing aliasing : {Aliasing::Separate, Aliasing::InputIsLeft, Aliasing::InputIsRight}) {
+        SCOPED_TRACE(aliasingName(aliasing));
+        Rig withFaults(aliasing), withZeros(aliasing);
+        ASSERT_TRUE(withFaults.ready && withZeros.ready);
+        for (Rig* rig : {&withFaults, &withZeros}) rig->controls[kFeedback] = 90.0f;
+        withFaults.play(faulty, 333);
+        withZeros.play(zeroed, 333);
+        EXPECT_TRUE(sameBits(withFaults.lv2Out.left, withZeros.lv2Out.left));
+        EXPECT_TRUE(sameBits(withFaults.lv2Out.right, withZeros.lv2Out.right));
+        EXPECT_TRUE(sameBits(withFaults.lv2Out.left, withFaults.vstOut.left));
+    }
 }
 
 }  // namespace
