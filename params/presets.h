@@ -24,7 +24,7 @@ constexpr FactoryPreset kFactoryPresets[] = {
     {"fast-shimmer", "Fast Shimmer",            {0.25f, 50.0f, 20.0f, 400.0f, 0.35f, 2.0f, 0.0f}},
     // A triangle from the shortest delay over the widest range, near-unity feedback: the comb's
     // peaks ring as they sweep.
-    {"deep-resonant-sweep", "Deep Resonant Sweep", {0.05f, 100.0f, 95.0f, 9000.0f, 1.5f, 1.0f,
+    {"deep-resonant-sweep", "Deep Resonant Sweep", {0.05f, 70.0f, 90.0f, 9000.0f, 1.5f, 1.0f,
                                                     0.0f}},
     // The longest delay, barely moving, a third wet and no feedback: a second voice close behind.
     {"subtle-doubling", "Subtle Doubling",      {1.5f, 30.0f, 0.0f, 18000.0f, 0.15f, 2.0f, 0.0f}},
