@@ -83,7 +83,7 @@ bool parsePluginChoice(const std::string& text, PluginChoice& choice, std::strin
     }
     if (namesLv2(choice.path)) choice.format = fxhost::Format::Lv2;
     const char* form = choice.lv2() ? "symbol=VALUE (an LV2 control's symbol and a finite value)"
-                                    : "INDEX=VALUE (a parameter number and a finite value)";
+                                    : "INDEX=VALUE (a parameter number and a value from 0 to 1)";
     std::stringstream list(text.substr(at + 1));
     std::string item;
     bool any = false;
@@ -95,6 +95,11 @@ bool parsePluginChoice(const std::string& text, PluginChoice& choice, std::strin
         const bool keyOk = choice.lv2() ? isSymbol(key) : parseIndex(key, index);
         if (eq == std::string::npos || !keyOk || !parseValue(item.substr(eq + 1), value)) {
             error = "plug-in argument '" + text + "': '" + item + "' is not " + form;
+            return false;
+        }
+        if (!choice.lv2() && !(value >= 0.0f && value <= 1.0f)) {
+            error = "plug-in argument '" + text + "': " + item +
+                    " is outside 0 to 1 (a VST effect's values are normalised)";
             return false;
         }
         if (choice.lv2()) {

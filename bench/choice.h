@@ -30,12 +30,21 @@ struct PluginChoice {
     bool lv2() const { return format == fxhost::Format::Lv2; }
 };
 
+// Why a run could not be made, in one line, and whose fault it was: the command line's when it
+// names a parameter or control the plug-in does not have or a value outside its range (the tool
+// exits with 2 for it, as for a mistyped option), else the plug-in's or the machine's (exit 1).
+struct Failure {
+    std::string message;
+    bool commandLine = false;
+};
+
 // Whether text names an LV2 plug-in: an existing folder (a bundle), or a URI (a scheme, then
 // ':') that is not an existing file.
 bool namesLv2(const std::string& text);
 
 // Reads a plug-in argument; on failure returns false and says in error what was wrong. A path
-// that names an existing file is taken whole, even when it holds an '@'.
+// that names an existing file is taken whole, even when it holds an '@'. A VST value must lie
+// within 0 to 1 (an LV2 value's range is the port's, known once the plug-in is open).
 bool parsePluginChoice(const std::string& text, PluginChoice& choice, std::string& error);
 
 // The LV2 choice's controls as control indices of the plug-in described, each value checked

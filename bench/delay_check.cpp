@@ -50,15 +50,16 @@ std::string DelayMotion::summary(double sampleRate) const {
 }
 
 bool checkDelayMoves(const PluginChoice& choice, const Settings& settings, const DelayCheck& check,
-                     DelayMotion& motion, std::string& error) {
+                     DelayMotion& motion, Failure& failure) {
     motion = DelayMotion{};
     Settings one = settings;
     one.blockSizes = {check.block};
     PluginReport report;
-    std::unique_ptr<SessionMaker> maker = choice.lv2() ? openLv2Plugin(choice, one, report, error)
-                                                       : openVstPlugin(choice, one, report, error);
+    std::unique_ptr<SessionMaker> maker = choice.lv2()
+                                              ? openLv2Plugin(choice, one, report, failure)
+                                              : openVstPlugin(choice, one, report, failure);
     if (!maker) return false;
-    std::unique_ptr<Session> session = maker->start(check.block, error);
+    std::unique_ptr<Session> session = maker->start(check.block, failure.message);
     if (!session) return false;
     motion.name = report.name;
     const AudioPath path = choice.lv2() ? AudioPath::Run : AudioPath::Accumulating;

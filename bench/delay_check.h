@@ -44,9 +44,9 @@ struct DelayMotion {
 int64_t firstEchoLag(const std::vector<float>& response);
 
 // Feeds the impulse train through the plug-in the choice names (its values set; VST through its
-// accumulating path, LV2 through run) and finds the lags. False with one line in error if the
-// plug-in cannot be opened.
+// accumulating path, LV2 through run) and finds the lags. False with one line in failure if the
+// plug-in cannot be opened or lacks a parameter or control the choice sets.
 bool checkDelayMoves(const PluginChoice& choice, const Settings& settings, const DelayCheck& check,
-                     DelayMotion& motion, std::string& error);
+                     DelayMotion& motion, Failure& failure);
 
 }  // namespace bench

@@ -78,7 +78,8 @@ void Lv2Session::run(AudioPath, int64_t frames) {
 }
 
 std::unique_ptr<SessionMaker> openLv2Plugin(const PluginChoice& choice, const Settings& settings,
-                                            PluginReport& report, std::string& error) {
+                                            PluginReport& report, Failure& failure) {
+    std::string& error = failure.message;
     // The host keeps the thread's modes across loading and making the plug-in, so a change
     // made there never reaches the tool: only the calls can show one.
     report.changedEnvironmentOnLoad = false;
@@ -96,7 +97,10 @@ std::unique_ptr<SessionMaker> openLv2Plugin(const PluginChoice& choice, const Se
         return nullptr;
     }
     std::vector<std::pair<int32_t, float>> controls;
-    if (!resolveControls(choice, description, controls, error)) return nullptr;
+    if (!resolveControls(choice, description, controls, error)) {
+        failure.commandLine = true;
+        return nullptr;
+    }
     report.canReplace = false;
     report.name = description.name.empty() ? description.id : description.name;
     return std::make_unique<Lv2Maker>(choice.path, std::move(controls), settings.sampleRate);

@@ -36,10 +36,10 @@ private:
 };
 
 // Opens the plug-in the choice names, checks its channels and the controls the choice sets (by
-// symbol, within each port's range) and fills in what the report says of it. Null with one line
-// in error on failure.
+// symbol, within each port's range) and fills in what the report says of it. Null on failure, with
+// one line in failure (a control it lacks or a value outside a range is the command line's fault).
 std::unique_ptr<SessionMaker> openLv2Plugin(const PluginChoice& choice, const Settings& settings,
-                                            PluginReport& report, std::string& error);
+                                            PluginReport& report, Failure& failure);
 
 // What an LV2 plug-in says about itself: URI, class, channels and each control with its symbol,
 // range, default and scale points, for choosing the values of a run.

@@ -116,18 +116,21 @@ void repeat(Slot& slot, const Settings& settings, int32_t rep) {
 }  // namespace
 
 bool measure(const std::vector<PluginChoice>& choices, const Settings& settings,
-             std::vector<PluginReport>& reports, std::string& error,
+             std::vector<PluginReport>& reports, Failure& failure,
              void (*progress)(const std::string& line)) {
+    std::string& error = failure.message;
     reports.clear();
     if (choices.empty() || settings.blockSizes.empty() || settings.repetitions < 1 ||
         !(settings.seconds > 0.0) || !(settings.sampleRate > 0.0f) || !(settings.tailLead >= 0.0)) {
         error = "nothing to measure: give plug-ins, block sizes, repetitions and a duration";
+        failure.commandLine = true;
         return false;
     }
     if (settings.countInstructions && !underCallgrind()) {
         error =
             "--instructions counts through callgrind: run under valgrind --tool=callgrind "
             "--collect-atstart=no";
+        failure.commandLine = true;
         return false;
     }
     std::vector<std::unique_ptr<SessionMaker>> makers;
@@ -135,8 +138,8 @@ bool measure(const std::vector<PluginChoice>& choices, const Settings& settings,
         PluginReport report;
         report.choice = choice;
         report.allocationsCounted = allocationsCounted();
-        auto maker = choice.lv2() ? openLv2Plugin(choice, settings, report, error)
-                                  : openVstPlugin(choice, settings, report, error);
+        auto maker = choice.lv2() ? openLv2Plugin(choice, settings, report, failure)
+                                  : openVstPlugin(choice, settings, report, failure);
         if (!maker) return false;
         reports.push_back(report);
         makers.push_back(std::move(maker));

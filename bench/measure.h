@@ -20,9 +20,9 @@ namespace bench {
 
 // Loads every plug-in, checks that it can be measured and times all of them. Prints a line per
 // round of repetitions to progress (if not null) as it goes. On failure returns false and says why
-// in error.
+// in failure.
 bool measure(const std::vector<PluginChoice>& choices, const Settings& settings,
-             std::vector<PluginReport>& reports, std::string& error,
+             std::vector<PluginReport>& reports, Failure& failure,
              void (*progress)(const std::string& line) = nullptr);
 
 // What a plug-in says about itself, for choosing the values of a run: a VST effect's channels,

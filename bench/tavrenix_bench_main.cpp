@@ -9,14 +9,24 @@
 
 #include "bench/delay_check.h"
 #include "bench/measure.h"
+#include "tools/common/command_line.h"
 
 namespace {
 
+using tavrenix_tools::kExitFailure;
+using tavrenix_tools::kExitUsage;
+
 constexpr const char* kTool = "tavrenix-bench";
 
-int fail(const std::string& message) {
+// One line on standard error; the exit status tells a mistake in the command line (kExitUsage)
+// from a plug-in or machine that failed (kExitFailure).
+int fail(const std::string& message, int status) {
     std::cerr << kTool << ": " << message << "\n";
-    return 2;
+    return status;
+}
+
+int fail(const bench::Failure& failure) {
+    return fail(failure.message, failure.commandLine ? kExitUsage : kExitFailure);
 }
 
 void printProgress(const std::string& line) { std::cerr << "  " << line << "\n"; }
@@ -42,24 +52,24 @@ int main(int argc, char** argv) {
                    "plug-in as URI or URI@symbol=VALUE,... (values in the port's own units, e.g. "
                    "urn:tavrenix:tavrenix@feedback=0.99), or an LV2 bundle's folder in place of "
                    "the URI")
-        ->required();
+        ->type_name("PLUGIN");
     app.add_option("-b,--blocks", settings.blockSizes, "block sizes, comma-separated")
         ->delimiter(',')
         ->allow_extra_args(false)
-        ->check(CLI::Range(1, 65536))
+        ->check(tavrenix_tools::wholeNumber(1, 65536))
         ->capture_default_str();
     app.add_option("-s,--seconds", settings.seconds, "seconds of audio per repetition")
-        ->check(CLI::Range(1e-4, 3600.0))
+        ->check(tavrenix_tools::number(1e-4, 3600.0, "seconds"))
         ->capture_default_str();
     app.add_option("-r,--repetitions", settings.repetitions, "repetitions of each measurement")
-        ->check(CLI::Range(1, 1000))
+        ->check(tavrenix_tools::wholeNumber(1, 1000))
         ->capture_default_str();
     app.add_option("--rate", settings.sampleRate, "sample rate given to the plug-ins, Hz")
-        ->check(CLI::Range(1000.0f, 768000.0f))
+        ->check(tavrenix_tools::number(1000.0, 768000.0, "Hz"))
         ->capture_default_str();
     app.add_option("--tail-lead", settings.tailLead,
                    "seconds of silence after the impulse before the tail is timed")
-        ->check(CLI::Range(0.0, 3600.0))
+        ->check(tavrenix_tools::number(0.0, 3600.0, "seconds"))
         ->capture_default_str();
     app.add_flag("--no-tail", noTail, "measure white noise only");
     app.add_flag("--instructions", settings.countInstructions,
@@ -71,6 +81,8 @@ int main(int argc, char** argv) {
                  "every 4096 samples for 9 s) and stop: one line each, exit 1 if one does not");
     app.add_flag("--info", info, "describe each plug-in (channels, paths, parameters) and stop");
     app.add_flag("-q,--quiet", quiet, "no progress lines on standard error");
+    app.set_version_flag("--version", std::string(kTool) + " " + TAVRENIX_VERSION,
+                         "print the version and stop");
 
     // A later value of a single-valued option replaces an earlier one, so that a script can give
     // defaults that its caller's own options override.
@@ -81,9 +93,11 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == 0) return app.exit(e);  // --help
-        return fail(e.what());
+        if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+        return fail(tavrenix_tools::parseErrorLine(app, e) + " (see --help)", kExitUsage);
     }
+    if (plugins.empty())
+        return fail("give one or more plug-ins to measure (see --help)", kExitUsage);
     settings.tail = !noTail;
     // Each block size once, in the order first given.
     std::vector<int32_t> blocks;
@@ -96,7 +110,7 @@ int main(int argc, char** argv) {
     for (const std::string& text : plugins) {
         bench::PluginChoice choice;
         std::string error;
-        if (!bench::parsePluginChoice(text, choice, error)) return fail(error);
+        if (!bench::parsePluginChoice(text, choice, error)) return fail(error, kExitUsage);
         choices.push_back(choice);
     }
 
@@ -104,7 +118,7 @@ int main(int argc, char** argv) {
     if (info) {
         for (const bench::PluginChoice& choice : choices) {
             std::string text;
-            if (!bench::describePlugin(choice.path, text, error)) return fail(error);
+            if (!bench::describePlugin(choice.path, text, error)) return fail(error, kExitFailure);
             std::cout << text;
         }
         return 0;
@@ -114,18 +128,22 @@ int main(int argc, char** argv) {
         bool allMove = true;
         for (const bench::PluginChoice& choice : choices) {
             bench::DelayMotion motion;
-            if (!bench::checkDelayMoves(choice, settings, bench::DelayCheck{}, motion, error)) {
-                return fail(error);
+            bench::Failure failure;
+            if (!bench::checkDelayMoves(choice, settings, bench::DelayCheck{}, motion, failure)) {
+                return fail(failure);
             }
             std::cout << motion.summary(settings.sampleRate) << "\n";
             allMove = allMove && motion.moves;
         }
+        // A delay that does not move fails the check (exit 1) with its line on standard output;
+        // a plug-in that could not be checked says why on standard error instead.
         return allMove ? 0 : 1;
     }
 
     std::vector<bench::PluginReport> reports;
-    if (!bench::measure(choices, settings, reports, error, quiet ? nullptr : printProgress)) {
-        return fail(error);
+    bench::Failure failure;
+    if (!bench::measure(choices, settings, reports, failure, quiet ? nullptr : printProgress)) {
+        return fail(failure);
     }
     if (settings.countInstructions) {
         std::cout << "counted " << reports.size() << " plug-ins; each case is a callgrind dump\n";

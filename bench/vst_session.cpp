@@ -102,7 +102,8 @@ void VstSession::run(AudioPath path, int64_t frames) {
 }
 
 std::unique_ptr<SessionMaker> openVstPlugin(const PluginChoice& choice, const Settings& settings,
-                                            PluginReport& report, std::string& error) {
+                                            PluginReport& report, Failure& failure) {
+    std::string& error = failure.message;
     resetFloatEnvironment();
     auto library = vsthost::PluginLibrary::open(choice.path, error);
     report.changedEnvironmentOnLoad = !floatEnvironmentIsDefault();
@@ -126,6 +127,7 @@ std::unique_ptr<SessionMaker> openVstPlugin(const PluginChoice& choice, const Se
         if (parameter.first >= instance.numParams()) {
             error = "plug-in " + choice.path + " has " + std::to_string(instance.numParams()) +
                     " parameters; there is no parameter " + std::to_string(parameter.first);
+            failure.commandLine = true;
             return nullptr;
         }
     }

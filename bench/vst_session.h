@@ -52,10 +52,10 @@ private:
 };
 
 // Loads the library the choice names, checks that it can be measured (channels, parameters,
-// process entries) and fills in what the report says of it. Null with one line in error on
-// failure.
+// process entries) and fills in what the report says of it. Null on failure, with one line in
+// failure (a parameter the effect does not have is the command line's fault).
 std::unique_ptr<SessionMaker> openVstPlugin(const PluginChoice& choice, const Settings& settings,
-                                            PluginReport& report, std::string& error);
+                                            PluginReport& report, Failure& failure);
 
 // What a VST effect says about itself: channels, paths, programs and each parameter with its
 // current display, for choosing the parameter set of a run.

@@ -144,8 +144,10 @@ TEST(PluginChoice, Lv2ControlsCheckedWhenThePluginOpens) {
             bench::parsePluginChoice(TAVRENIX_LV2_BUNDLE + std::string(values), choice, error))
             << error;
         std::vector<bench::PluginReport> reports;
-        EXPECT_FALSE(bench::measure({choice}, settings, reports, error));
-        EXPECT_NE(error.find(message), std::string::npos) << error;
+        bench::Failure failure;
+        EXPECT_FALSE(bench::measure({choice}, settings, reports, failure));
+        EXPECT_NE(failure.message.find(message), std::string::npos) << failure.message;
+        EXPECT_TRUE(failure.commandLine);
     }
 }
 #endif

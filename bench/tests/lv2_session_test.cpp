@@ -115,7 +115,8 @@ TEST(Measure, Lv2EditionBesideTheVstBuild) {
     std::string error;
     ASSERT_TRUE(bench::parsePluginChoice(TAVRENIX_LV2_BUNDLE "@feedback=99", lv2, error));
     std::vector<bench::PluginReport> reports;
-    ASSERT_TRUE(bench::measure({vst, lv2}, settings, reports, error)) << error;
+    bench::Failure failure;
+    ASSERT_TRUE(bench::measure({vst, lv2}, settings, reports, failure)) << failure.message;
     const bench::PluginReport& r = reports[1];
     EXPECT_EQ(r.name, "Tavrenix");
     EXPECT_EQ(r.inputs, 1);
@@ -156,8 +157,9 @@ TEST(DelayCheck, SinSweepMovesSweepOffDoesNot) {
         ASSERT_TRUE(bench::parsePluginChoice(text, choice, error)) << error;
         bench::DelayMotion motion;
         const bench::DelayCheck check;
-        ASSERT_TRUE(bench::checkDelayMoves(choice, bench::Settings{}, check, motion, error))
-            << error;
+        bench::Failure failure;
+        ASSERT_TRUE(bench::checkDelayMoves(choice, bench::Settings{}, check, motion, failure))
+            << failure.message;
         EXPECT_EQ(motion.moves, moves) << motion.summary(44100.0);
         // Program 0's shortest delay is some 6.7 samples; an echo is found after every impulse.
         EXPECT_GE(motion.shortest, 3) << motion.summary(44100.0);

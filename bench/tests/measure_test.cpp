@@ -35,6 +35,8 @@ TEST(PluginChoice, Reading) {
         {"y.so@2=nan", false, "", {}},
         {"y.so@2=inf", false, "", {}},
         {"y.so@2=1,,3=1", false, "", {}},
+        {"y.so@2=1.5", false, "", {}},
+        {"y.so@2=-0.01", false, "", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -141,8 +143,8 @@ TEST(Measure, TavrenixBesideItself) {
     settings.repetitions = 3;
     bench::PluginChoice choice{TAVRENIX_PLUGIN_PATH, {{2, 0.99f}}};
     std::vector<bench::PluginReport> reports;
-    std::string error;
-    ASSERT_TRUE(bench::measure({choice, choice}, settings, reports, error)) << error;
+    bench::Failure failure;
+    ASSERT_TRUE(bench::measure({choice, choice}, settings, reports, failure)) << failure.message;
     ASSERT_EQ(reports.size(), 2u);
     for (const bench::PluginReport& r : reports) {
         EXPECT_EQ(r.inputs, 1);
@@ -170,10 +172,10 @@ TEST(Measure, FlushToZeroStaysWithThePluginThatSetsIt) {
     settings.seconds = 0.01;
     settings.repetitions = 2;
     std::vector<bench::PluginReport> reports;
-    std::string error;
+    bench::Failure failure;
     ASSERT_TRUE(bench::measure({{FLUSHING_EFFECT_PATH, {}}, {SUBNORMAL_EFFECT_PATH, {}}}, settings,
-                               reports, error))
-        << error;
+                               reports, failure))
+        << failure.message;
     EXPECT_TRUE(reports[0].changedEnvironmentOnLoad);
     EXPECT_TRUE(reports[0].changedEnvironmentInCalls);
     EXPECT_FALSE(reports[1].changedEnvironmentOnLoad);
@@ -202,10 +204,10 @@ TEST(Measure, AllocationsWhileTimedAreNamed) {
     settings.seconds = 0.01;
     settings.repetitions = 2;
     std::vector<bench::PluginReport> reports;
-    std::string error;
+    bench::Failure failure;
     ASSERT_TRUE(bench::measure({{TAVRENIX_PLUGIN_PATH, {{2, 0.99f}}}, {ALLOCATING_EFFECT_PATH, {}}},
-                               settings, reports, error))
-        << error;
+                               settings, reports, failure))
+        << failure.message;
     EXPECT_EQ(reports[0].allocations, 0u);
     EXPECT_GT(reports[0].timedFrames, 0);
     EXPECT_EQ(reports[1].timedFrames, reports[0].timedFrames);
@@ -224,11 +226,15 @@ TEST(Measure, FailuresSayWhat) {
     bench::Settings settings;
     settings.seconds = 0.001;
     std::vector<bench::PluginReport> reports;
-    std::string error;
-    EXPECT_FALSE(bench::measure({{"/nonexistent/plugin.so", {}}}, settings, reports, error));
-    EXPECT_NE(error.find("/nonexistent/plugin.so"), std::string::npos);
-    EXPECT_FALSE(bench::measure({{TAVRENIX_PLUGIN_PATH, {{7, 0.5f}}}}, settings, reports, error));
-    EXPECT_NE(error.find("no parameter 7"), std::string::npos) << error;
+    // A plug-in that does not load is its own failure; a parameter it lacks, the command line's.
+    bench::Failure missing;
+    EXPECT_FALSE(bench::measure({{"/nonexistent/plugin.so", {}}}, settings, reports, missing));
+    EXPECT_NE(missing.message.find("/nonexistent/plugin.so"), std::string::npos);
+    EXPECT_FALSE(missing.commandLine);
+    bench::Failure beyond;
+    EXPECT_FALSE(bench::measure({{TAVRENIX_PLUGIN_PATH, {{7, 0.5f}}}}, settings, reports, beyond));
+    EXPECT_NE(beyond.message.find("no parameter 7"), std::string::npos) << beyond.message;
+    EXPECT_TRUE(beyond.commandLine);
 }
 
 }  // namespace

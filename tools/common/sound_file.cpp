@@ -71,12 +71,33 @@ std::string outputFormatNames() {
     return names;
 }
 
+bool clipsAtFullScale(const OutputFormat& format) {
+    switch (format.sndfileFormat & SF_FORMAT_SUBMASK) {
+        case SF_FORMAT_PCM_S8:
+        case SF_FORMAT_PCM_U8:
+        case SF_FORMAT_PCM_16:
+        case SF_FORMAT_PCM_24:
+        case SF_FORMAT_PCM_32:
+            return true;
+        default:
+            return false;
+    }
+}
+
+const OutputFormat& floatFormatFor(const OutputFormat& format) {
+    const int container = format.sndfileFormat & SF_FORMAT_TYPEMASK;
+    for (const OutputFormat& f : outputFormats()) {
+        if (f.sndfileFormat == (container | SF_FORMAT_FLOAT)) return f;
+    }
+    return outputFormats().front();
+}
+
 const OutputFormat& outputFormatNamed(const std::string& name) {
     const std::string wanted = lowered(name);
     for (const OutputFormat& f : outputFormats()) {
         if (wanted == f.name) return f;
     }
-    throw ToolError("unknown format '" + name + "'; the formats are " + outputFormatNames());
+    throw UsageError("unknown format '" + name + "'; the formats are " + outputFormatNames());
 }
 
 const OutputFormat& outputFormatForPath(const std::string& path) {
@@ -84,10 +105,10 @@ const OutputFormat& outputFormatForPath(const std::string& path) {
     for (const ExtensionFormat& e : kExtensions) {
         if (extension == e.extension) return outputFormatNamed(e.format);
     }
-    throw ToolError("cannot tell the format of " + path +
-                    " from its extension; name one with "
-                    "--format (" +
-                    outputFormatNames() + ")");
+    throw UsageError("cannot tell the format of " + path +
+                     " from its extension; name one with "
+                     "--format (" +
+                     outputFormatNames() + ")");
 }
 
 std::string truncationInLog(const std::string& log) {

@@ -16,6 +16,14 @@ struct ToolError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A mistake in the command line rather than a failure of a file or a plug-in: a format it names
+// that does not exist, a parameter, program or preset the plug-in does not have, a value outside
+// its range. The tools exit with 2 for it, as for an option they do not know, and with 1 for any
+// other ToolError.
+struct UsageError : ToolError {
+    using ToolError::ToolError;
+};
+
 // A container and encoding the tools write.
 struct OutputFormat {
     const char* name;         // what --format takes
@@ -25,13 +33,19 @@ struct OutputFormat {
 
 // Every format by name, the default (32-bit float WAV) first.
 const std::vector<OutputFormat>& outputFormats();
-// The format of the given --format name; throws ToolError naming the choices.
+// The format of the given --format name; throws UsageError naming the choices.
 const OutputFormat& outputFormatNamed(const std::string& name);
 // The format that the file name's extension asks for (.wav, .flac, .aiff, .ogg...); throws
-// ToolError when the extension names none.
+// UsageError when the extension names none.
 const OutputFormat& outputFormatForPath(const std::string& path);
 // "wav, wav16, ...": the names for messages and help.
 std::string outputFormatNames();
+// Whether the format stores integers (wav16, flac...), which hold nothing beyond full scale: the
+// writer clips such samples there.
+bool clipsAtFullScale(const OutputFormat& format);
+// The float format to write instead of one that clips: the same container in 32-bit float where
+// there is one (wav16: wav), else WAV (FLAC has no float encoding).
+const OutputFormat& floatFormatFor(const OutputFormat& format);
 
 // If libsndfile's log of an opened file says its header promises more sound than the file
 // holds (the file was cut short), a description of that; empty otherwise. libsndfile reads such

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/command_line.h"
 #include "tools/common/sound_file.h"
 
 namespace {
@@ -129,11 +130,10 @@ int main(int argc, char** argv) {
     app.add_flag("--overwrite", overwrite, "replace OUT if it exists");
     try {
         app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::cerr << kTool << ": " << e.what() << " (see --help)\n";
-        return 2;
+        if (e.get_exit_code() == 0) return app.exit(e);  // --help
+        std::cerr << kTool << ": " << tavrenix_tools::parseErrorLine(app, e) << " (see --help)\n";
+        return tavrenix_tools::kExitUsage;
     }
 
     try {
@@ -152,9 +152,12 @@ int main(int argc, char** argv) {
         tavrenix_tools::SoundWriter writer(output, chosen, 1, rate);
         writer.write(samples.data(), static_cast<sf_count_t>(samples.size()));
         writer.commit();
+    } catch (const tavrenix_tools::UsageError& e) {
+        std::cerr << kTool << ": " << e.what() << "\n";
+        return tavrenix_tools::kExitUsage;
     } catch (const tavrenix_tools::ToolError& e) {
         std::cerr << kTool << ": " << e.what() << "\n";
-        return 1;
+        return tavrenix_tools::kExitFailure;
     }
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "tools/common/command_line.h"
 #include "tools/common/sound_file.h"
 #include "tools/render/listing.h"
 #include "tools/render/plugin_setup.h"
@@ -23,11 +24,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using tavrenix_render::AudioPath;
+using tavrenix_tools::kExitFailure;
+using tavrenix_tools::kExitUsage;
 using tavrenix_tools::ToolError;
+using tavrenix_tools::UsageError;
 
 constexpr const char* kTool = "tavrenix-render";
-constexpr int kExitError = 1;
-constexpr int kExitUsage = 2;
 constexpr int kExitInterrupted = 130;
 // The rate a listing's display texts are given at; a render uses its input's own.
 constexpr float kListingRate = 44100.0f;
@@ -51,13 +53,6 @@ struct Options {
 };
 
 void onSignal(int) { tavrenix_render::stopRequested.store(true); }
-
-std::string decibels(float peak) {
-    if (!(peak > 0.0f)) return "-inf dBFS";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f dBFS", 20.0 * std::log10(static_cast<double>(peak)));
-    return text;
-}
 
 // "; control outputs: level=0.5, latency=64 samples" for a plug-in that has any, else nothing.
 std::string controlOutputsText(const fxhost::Description& d, const std::vector<float>& values) {
@@ -106,30 +101,30 @@ int list(const Options& o) {
         tavrenix_render::listText(std::cout, *plugin, path);
     }
     std::cout.flush();
-    return std::cout.good() ? 0 : kExitError;
+    return std::cout.good() ? 0 : kExitFailure;
 }
 
 AudioPath choosePath(const Options& o, bool pathGiven, const fxhost::Effect& plugin,
                      const std::string& pluginFile) {
     if (plugin.offers(AudioPath::Run)) {
         if (pathGiven) {
-            throw ToolError("--path is for VST plug-ins; " + pluginFile +
-                            " is an LV2 plug-in, which has one audio call");
+            throw UsageError("--path is for VST plug-ins; " + pluginFile +
+                             " is an LV2 plug-in, which has one audio call");
         }
         return AudioPath::Run;
     }
     const bool canReplace = plugin.offers(AudioPath::Replacing);
     if (o.path == "accumulating") {
         if (!plugin.offers(AudioPath::Accumulating)) {
-            throw ToolError("plug-in " + pluginFile +
-                            " has no accumulating path; use --path replacing");
+            throw UsageError("plug-in " + pluginFile +
+                             " has no accumulating path; use --path replacing");
         }
         return AudioPath::Accumulating;
     }
     if (canReplace) return AudioPath::Replacing;
     if (pathGiven) {
-        throw ToolError("plug-in " + pluginFile +
-                        " has no replacing path; use --path accumulating");
+        throw UsageError("plug-in " + pluginFile +
+                         " has no replacing path; use --path accumulating");
     }
     if (!o.quiet) {
         std::cerr << kTool << ": note: " << pluginFile
@@ -140,7 +135,7 @@ AudioPath choosePath(const Options& o, bool pathGiven, const fxhost::Effect& plu
 
 int renderFile(const Options& o, bool pathGiven) {
     if (o.input.empty() || o.output.empty()) {
-        throw ToolError("give IN and OUT sound files (or --list); see --help");
+        throw UsageError("give IN and OUT sound files (or --list); see --help");
     }
     const tavrenix_tools::OutputFormat& format = o.format.empty()
                                                      ? tavrenix_tools::outputFormatForPath(o.output)
@@ -148,9 +143,9 @@ int renderFile(const Options& o, bool pathGiven) {
     tavrenix_tools::SoundReader reader(o.input);
     checkOutput(o);
     if (o.channel && *o.channel > reader.channels()) {
-        throw ToolError("--channel " + std::to_string(*o.channel) + " is out of range: " + o.input +
-                        " has " + std::to_string(reader.channels()) +
-                        (reader.channels() == 1 ? " channel" : " channels"));
+        throw UsageError("--channel " + std::to_string(*o.channel) + " is out of range: " +
+                         o.input + " has " + std::to_string(reader.channels()) +
+                         (reader.channels() == 1 ? " channel" : " channels"));
     }
 
     const std::string pluginFile = pluginPath(o);
@@ -173,7 +168,9 @@ int renderFile(const Options& o, bool pathGiven) {
     if (!o.quiet) {
         const double seconds = static_cast<double>(summary.frames) / summary.sampleRate;
         std::string peaks;
-        for (float p : summary.peaks) peaks += (peaks.empty() ? "" : ", ") + decibels(p);
+        for (float p : summary.peaks) {
+            peaks += (peaks.empty() ? "" : ", ") + tavrenix_render::decibels(p);
+        }
         char line[512];
         std::snprintf(
             line, sizeof line,
@@ -187,6 +184,11 @@ int renderFile(const Options& o, bool pathGiven) {
         std::cout << controlOutputsText(plugin->description(), summary.controlOutputs);
         std::cout << "\n";
     }
+    // On standard error and even under --quiet, which silences the progress and the summary:
+    // those only report, where this says the file holds other samples than the plug-in gave, a
+    // loss no later step can undo and that a script would otherwise never hear of.
+    const std::string clipped = tavrenix_render::clippingWarning(summary, format, o.output);
+    if (!clipped.empty()) std::cerr << kTool << ": warning: " << clipped << "\n";
     return 0;
 }
 
@@ -211,7 +213,8 @@ int main(int argc, char** argv) {
         ->type_name("PATH|URI");
     app.add_option("--program", o.setup.program,
                    "select program N (from 0) before the parameters (VST)")
-        ->type_name("N");
+        ->type_name("N")
+        ->check(tavrenix_tools::wholeNumber());
     app.add_option("--preset", o.setup.preset,
                    "restore the preset of this label (exactly; or its URI) before the parameters "
                    "(LV2)")
@@ -228,41 +231,35 @@ int main(int argc, char** argv) {
             ->check(CLI::IsMember({"replacing", "accumulating"}));
     app.add_option("--block-size", o.blockSize, "frames per audio call (default 512)")
         ->type_name("N")
-        ->check(CLI::Range(1, 1 << 20));
+        ->check(tavrenix_tools::wholeNumber(1, 1 << 20));
     app.add_option("--tail", o.tail,
                    "seconds of silence rendered after the input, for echoes to ring out")
-        ->check(CLI::Validator(
-            [](const std::string& text) {
-                const double seconds = std::strtod(text.c_str(), nullptr);
-                return seconds >= 0.0 && seconds <= kMaxTail
-                           ? std::string()
-                           : "must be 0 to 86400 seconds, not " + text;
-            },
-            "SECONDS"));
+        ->type_name("SECONDS")
+        ->check(tavrenix_tools::number(0.0, kMaxTail, "seconds"));
     app.add_option("--channel", o.channel,
                    "feed this input channel (from 1) to the plug-in instead of a mix of all")
         ->type_name("N")
-        ->check(CLI::Range(1, 1024));
+        ->check(tavrenix_tools::wholeNumber(1, 1024));
     app.add_option(
            "--format", o.format,
            "output format, overriding the extension: " + tavrenix_tools::outputFormatNames())
         ->type_name("NAME");
     app.add_flag("--overwrite", o.overwrite, "replace OUT if it exists");
-    app.add_flag("-q,--quiet", o.quiet, "no progress bar and no summary");
+    app.add_flag("-q,--quiet", o.quiet,
+                 "no progress bar and no summary (a render that clipped still says so)");
     app.add_flag("--list", o.list,
                  "show the plug-in's facts, parameters and programs or presets (after --program, "
                  "--preset and --param) "
                  "instead of rendering");
     app.add_flag("--json", o.json, "with --list: as JSON");
+    app.set_version_flag("--version", std::string(kTool) + " " + TAVRENIX_VERSION,
+                         "print the version and stop");
 
     try {
         app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::cerr << kTool << ": " << e.what() << " (see --help)\n";
+        if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+        std::cerr << kTool << ": " << tavrenix_tools::parseErrorLine(app, e) << " (see --help)\n";
         return kExitUsage;
     }
 
@@ -270,23 +267,23 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, onSignal);
     std::signal(SIGHUP, onSignal);
     try {
-        if (o.json && !o.list) throw ToolError("--json goes with --list");
+        if (o.json && !o.list) throw UsageError("--json goes with --list");
         if (o.list) {
-            if (!o.input.empty()) throw ToolError("--list takes no IN or OUT");
+            if (!o.input.empty()) throw UsageError("--list takes no IN or OUT");
             return list(o);
         }
         return renderFile(o, pathOption->count() > 0);
-    } catch (const tavrenix_render::UsageError& e) {
+    } catch (const UsageError& e) {
         std::cerr << kTool << ": " << e.what() << "\n";
         return kExitUsage;
     } catch (const ToolError& e) {
         std::cerr << kTool << ": " << e.what() << "\n";
-        return kExitError;
+        return kExitFailure;
     } catch (const tavrenix_render::Interrupted&) {
         std::cerr << kTool << ": interrupted; " << o.output << " was not written\n";
         return kExitInterrupted;
     } catch (const std::exception& e) {
         std::cerr << kTool << ": " << e.what() << "\n";
-        return kExitError;
+        return kExitFailure;
     }
 }

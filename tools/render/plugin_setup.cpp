@@ -71,9 +71,9 @@ int32_t resolveKey(const fxhost::Effect& plugin, const std::string& key) {
         errno = 0;
         const unsigned long long asked = std::strtoull(key.c_str(), nullptr, 10);
         if (errno != 0 || asked >= controls.size()) {
-            throw ToolError("parameter index " + key + " is out of range: the plug-in has " +
-                            std::to_string(controls.size()) + noun + " (" + parameterList(plugin) +
-                            ")");
+            throw UsageError("parameter index " + key + " is out of range: the plug-in has " +
+                             std::to_string(controls.size()) + noun + " (" + parameterList(plugin) +
+                             ")");
         }
         return static_cast<int32_t>(asked);
     }
@@ -86,15 +86,15 @@ int32_t resolveKey(const fxhost::Effect& plugin, const std::string& key) {
     for (const fxhost::Control& c : controls) {
         if (folded(c.name) != wanted) continue;
         if (index >= 0) {
-            throw ToolError("parameter name '" + key + "' is ambiguous: parameters " +
-                            std::to_string(index) + " and " + std::to_string(c.index) +
-                            " both have it; give the index");
+            throw UsageError("parameter name '" + key + "' is ambiguous: parameters " +
+                             std::to_string(index) + " and " + std::to_string(c.index) +
+                             " both have it; give the index");
         }
         index = c.index;
     }
     if (index < 0) {
-        throw ToolError("unknown parameter '" + key +
-                        "'; the plug-in has: " + parameterList(plugin));
+        throw UsageError("unknown parameter '" + key +
+                         "'; the plug-in has: " + parameterList(plugin));
     }
     return index;
 }
@@ -151,7 +151,7 @@ std::unique_ptr<fxhost::Effect> loadPlugin(const std::string& choice,
 ParameterSetting resolveParameter(const fxhost::Effect& plugin, const std::string& text) {
     const auto equals = text.find('=');
     if (equals == std::string::npos) {
-        throw ToolError("--param takes NAME=VALUE or INDEX=VALUE, not '" + text + "'");
+        throw UsageError("--param takes NAME=VALUE or INDEX=VALUE, not '" + text + "'");
     }
     const std::string key = trimmed(text.substr(0, equals));
     const std::string valueText = trimmed(text.substr(equals + 1));
@@ -169,18 +169,18 @@ ParameterSetting resolveParameter(const fxhost::Effect& plugin, const std::strin
         for (const fxhost::ScalePoint& p : control.scalePoints) {
             labels += (labels.empty() ? "" : ", ") + p.label;
         }
-        throw ToolError("value '" + valueText + "' for parameter '" + key + "' is not a number" +
-                        (labels.empty() ? std::string() : " nor one of its labels: " + labels));
+        throw UsageError("value '" + valueText + "' for parameter '" + key + "' is not a number" +
+                         (labels.empty() ? std::string() : " nor one of its labels: " + labels));
     }
     if (plugin.description().normalised) {
         if (value < 0.0 || value > 1.0) {
-            throw ToolError("value " + valueText + " for parameter '" + key +
-                            "' is outside 0 to 1 (parameters are normalised)");
+            throw UsageError("value " + valueText + " for parameter '" + key +
+                             "' is outside 0 to 1 (parameters are normalised)");
         }
     } else if ((control.minimum && value < static_cast<double>(*control.minimum)) ||
                (control.maximum && value > static_cast<double>(*control.maximum))) {
-        throw ToolError("value " + valueText + " for parameter '" + key +
-                        "' is outside its range, " + rangeText(control));
+        throw UsageError("value " + valueText + " for parameter '" + key +
+                         "' is outside its range, " + rangeText(control));
     }
     return {index, static_cast<float>(value)};
 }
@@ -223,15 +223,15 @@ void applySettings(fxhost::Effect& plugin, const PluginSettings& given) {
     const fxhost::Description& d = plugin.description();
     const std::optional<int32_t>& program = given.program;
     if (program && !isVst(plugin)) {
-        throw ToolError("--program is for VST plug-ins; " + d.id +
-                        " is an LV2 plug-in without programs (set its controls with --param, or "
-                        "restore one of its presets with --preset)");
+        throw UsageError("--program is for VST plug-ins; " + d.id +
+                         " is an LV2 plug-in without programs (set its controls with --param, or "
+                         "restore one of its presets with --preset)");
     }
     if (program && (*program < 0 || *program >= d.programs)) {
-        throw ToolError("program " + std::to_string(*program) + " is out of range: " +
-                        (d.programs == 0
-                             ? std::string("the plug-in has no programs")
-                             : "the plug-in has programs 0 to " + std::to_string(d.programs - 1)));
+        throw UsageError("program " + std::to_string(*program) + " is out of range: " +
+                         (d.programs == 0
+                              ? std::string("the plug-in has no programs")
+                              : "the plug-in has programs 0 to " + std::to_string(d.programs - 1)));
     }
     std::optional<fxhost::Preset> preset;
     if (given.preset) preset = resolvePreset(plugin, *given.preset);

@@ -12,12 +12,10 @@
 
 namespace tavrenix_render {
 
-// A setting the command line gives that the plug-in cannot take in any form, such as a preset
-// for a format without presets or a preset it does not have: a usage error (exit 2), where a
-// ToolError is a failure of a file or a plug-in (exit 1).
-struct UsageError : tavrenix_tools::ToolError {
-    using ToolError::ToolError;
-};
+// A setting the command line gives that the plug-in cannot take (a parameter or preset it does
+// not have, a value outside its range, a program for a format without programs): a usage error
+// (exit 2), where a ToolError is a failure of a file or a plug-in (exit 1).
+using tavrenix_tools::UsageError;
 
 // The plug-in the tool uses without --plugin: tavrenix.so in the tool's own folder (the build
 // puts both in one), else in ../lib/vst beside it (an installed tool); empty if neither is there.
@@ -45,7 +43,7 @@ struct ParameterSetting {
 // them; otherwise it is compared with each control's symbol and then its name, without
 // surrounding spaces and without regard to case. A VST value is a normalised number from 0 to
 // 1; an LV2 value is in the port's own units within its range, or one of its scale-point
-// labels. Throws ToolError naming what is wrong.
+// labels. Throws UsageError naming what is wrong.
 ParameterSetting resolveParameter(const fxhost::Effect& plugin, const std::string& text);
 
 // The preset --preset names: the one whose label is exactly name, else the one whose URI it is.
@@ -62,9 +60,9 @@ struct PluginSettings {
 
 // Checks every setting before anything is sent, then selects the program or restores the
 // preset (if any) and sends the parameters in the order given, so that a later one wins over an
-// earlier one and every one over the program or preset. Throws ToolError for a program out of
-// range (or any with an LV2 plug-in), a bad --param or a preset that cannot be read, and
-// UsageError as resolvePreset() does.
+// earlier one and every one over the program or preset. Throws UsageError for a program out of
+// range (or any with an LV2 plug-in), a bad --param and as resolvePreset() does, and ToolError
+// for a preset that cannot be read.
 void applySettings(fxhost::Effect& plugin, const PluginSettings& settings);
 
 // name without the spaces around it.

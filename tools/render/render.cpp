@@ -101,6 +101,7 @@ RenderSummary render(fxhost::Effect& plugin, tavrenix_tools::SoundReader& reader
     RenderSummary summary;
     summary.sampleRate = rate;
     summary.peaks.assign(static_cast<std::size_t>(outputs), 0.0f);
+    summary.overFullScale.assign(static_cast<std::size_t>(outputs), 0);
     ProgressBar progress(settings.progress, total, rate);
     const auto started = Clock::now();
 
@@ -145,6 +146,7 @@ RenderSummary render(fxhost::Effect& plugin, tavrenix_tools::SoundReader& reader
                 outBlock[i * out.size() + c] = v;
                 // NaN compares false and so never becomes the peak; the file keeps it as it is.
                 if (std::fabs(v) > peak) peak = std::fabs(v);
+                if (std::fabs(v) > 1.0f) ++summary.overFullScale[c];
                 if (!std::isfinite(v)) ++summary.nonFinite;
             }
         }
@@ -158,6 +160,42 @@ RenderSummary render(fxhost::Effect& plugin, tavrenix_tools::SoundReader& reader
     }
     summary.wallSeconds = std::chrono::duration<double>(Clock::now() - started).count();
     return summary;
+}
+
+std::string decibels(float peak) {
+    if (!(peak > 0.0f)) return "-inf dBFS";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f dBFS", 20.0 * std::log10(static_cast<double>(peak)));
+    return text;
+}
+
+std::string clippingWarning(const RenderSummary& summary,
+                            const tavrenix_tools::OutputFormat& format, const std::string& output) {
+    if (!tavrenix_tools::clipsAtFullScale(format)) return {};
+    std::string counts;
+    bool clipped = false;
+    for (std::size_t c = 0; c < summary.overFullScale.size(); ++c) {
+        const int64_t n = summary.overFullScale[c];
+        const std::string channel = "output " + std::to_string(c + 1);
+        counts += counts.empty() ? "" : ", ";
+        if (n == 0) {
+            counts += "none of " + channel;
+            continue;
+        }
+        clipped = true;
+        counts += std::to_string(n) + (n == 1 ? " sample of " : " samples of ") + channel +
+                  " (peak " + decibels(summary.peaks[c]) + ")";
+    }
+    if (!clipped) return {};
+    // The same container in float where it has one, so that OUT's extension still fits; FLAC has
+    // none, and a .wav name is the shortest way to the default float format.
+    const tavrenix_tools::OutputFormat& keeps = tavrenix_tools::floatFormatFor(format);
+    const bool sameContainer =
+        (keeps.sndfileFormat & SF_FORMAT_TYPEMASK) == (format.sndfileFormat & SF_FORMAT_TYPEMASK);
+    const std::string how = sameContainer ? std::string("--format ") + keeps.name
+                                          : std::string("an OUT ending in .wav");
+    return "clipped at full scale in " + output + " (" + format.description + "): " + counts +
+           "; a float format keeps them: " + how + " (" + keeps.description + ")";
 }
 
 }  // namespace tavrenix_render

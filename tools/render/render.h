@@ -27,7 +27,10 @@ struct RenderSummary {
     int64_t frames = 0;
     int sampleRate = 0;
     std::vector<float> peaks;  // per output channel, absolute
-    int64_t nonFinite = 0;     // output samples that are NaN or infinite, all channels
+    // Per output channel, the samples beyond full scale (magnitude above 1): an integer format
+    // clips them, a float one keeps them.
+    std::vector<int64_t> overFullScale;
+    int64_t nonFinite = 0;  // output samples that are NaN or infinite, all channels
     double wallSeconds = 0.0;
     std::vector<float> controlOutputs;  // each control output as the last block left it
 };
@@ -50,5 +53,14 @@ struct Interrupted {};
 // starts from zeroed outputs, which is what the accumulating path adds to.
 RenderSummary render(fxhost::Effect& plugin, tavrenix_tools::SoundReader& reader,
                      tavrenix_tools::SoundWriter& writer, const RenderSettings& settings);
+
+// A peak level as "-6.02 dBFS" ("-inf dBFS" for silence).
+std::string decibels(float peak);
+
+// The line that says the render clipped, if it did: written as format (an integer one) into
+// output, how many samples of each output passed full scale, and their peak; and the float format
+// that keeps them. Empty for a float format or a render that stayed within full scale.
+std::string clippingWarning(const RenderSummary& summary,
+                            const tavrenix_tools::OutputFormat& format, const std::string& output);
 
 }  // namespace tavrenix_render

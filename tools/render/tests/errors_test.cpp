@@ -1,27 +1,14 @@
-// Every way a render can be asked for wrongly: one line on standard error saying what was wrong,
-// a non-zero exit, nothing on standard output and no output file, not even a temporary one.
+// Every way a render can fail on what it was given to read, load or write, the command line being
+// right: exit 1, one line on standard error saying what was wrong, nothing on standard output and
+// no output file, not even a temporary one. (A command line that is wrong: command_line_test.cpp.)
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <functional>
-
-#include "tools/render/tests/harness.h"
+#include "tools/render/tests/error_cases.h"
 
 namespace render_test {
 namespace {
-
-// The files each case may use, made fresh in the case's own folder.
-struct Files {
-    explicit Files(const ScratchFolder& f) : folder(f) {}
-    const ScratchFolder& folder;
-    std::string in() const { return folder / "in.wav"; }
-    std::string out() const { return folder / "out.wav"; }
-};
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // The first bytes of a sound file written whole: a file cut short by a full disk or a
 // broken copy.
@@ -50,65 +37,57 @@ std::string unwritableFolder(const ScratchFolder& folder) {
     return {};
 }
 
-struct ErrorCase {
-    const char* what;
-    // Makes the files the case needs and returns the arguments; an empty list skips the case.
-    std::function<std::vector<std::string>(const Files&)> setUp;
-    const char* message;  // a part of the one line expected on standard error
-    int exitCode = 1;
-};
-
 const ErrorCase kCases[] = {
     // The input.
     {"missing input",
      [](const Files& f) {
          return std::vector<std::string>{f.folder / "nowhere.wav", f.out()};
      },
-     "cannot read input"},
+     "cannot read input", 1},
     {"a folder as input",
      [](const Files& f) {
          fs::create_directory(f.folder / "takes");
          return std::vector<std::string>{f.folder / "takes", f.out()};
      },
-     "is a folder, not a sound file"},
+     "is a folder, not a sound file", 1},
     {"an input that cannot be read (not as root)",
-     [](const Files& f) {
+     [](const Files& f) -> Args {
          writeSound(f.in(), {testSignal(100, 1)}, 44100);
          fs::permissions(f.in(), fs::perms::none);
-         if (::access(f.in().c_str(), R_OK) == 0) return std::vector<std::string>{};
+         if (::access(f.in().c_str(), R_OK) == 0) return std::nullopt;
          return std::vector<std::string>{f.in(), f.out()};
      },
-     "Permission denied"},
+     "Permission denied", 1},
     {"text that is not a sound file",
      [](const Files& f) {
          writeBytes(f.in(), "These are the notes for the session, not a recording.\n");
          return std::vector<std::string>{f.in(), f.out()};
      },
-     "as a sound file"},
+     "as a sound file", 1},
     {"a WAV cut inside its header",
      [](const Files& f) {
          writeCut(f.in(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 30);
          return std::vector<std::string>{f.in(), f.out()};
      },
-     "as a sound file"},
+     "as a sound file", 1},
     {"a WAV cut inside its sound",
      [](const Files& f) {
          writeCut(f.in(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 40000);
          return std::vector<std::string>{f.in(), f.out()};
      },
-     "is cut short"},
+     "is cut short", 1},
     {"an AIFF cut inside its sound",
      [](const Files& f) {
          writeCut(f.folder / "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 50000);
          return std::vector<std::string>{f.folder / "in.aiff", f.out()};
      },
-     "is cut short"},
+     "is cut short", 1},
     {"a FLAC cut inside its sound",
      [](const Files& f) {
          writeCut(f.folder / "in.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 30000);
          return std::vector<std::string>{f.folder / "in.flac", f.out()};
      },
-     "in.flac"},
+     "in.flac", 1},
     {"a FLAC whose frames are garbage",
      [](const Files& f) {
          writeCut(f.folder / "in.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1u << 20);
@@ -117,102 +96,39 @@ const ErrorCase kCases[] = {
          writeBytes(f.folder / "in.flac", bytes);
          return std::vector<std::string>{f.folder / "in.flac", f.out()};
      },
-     "in.flac"},
-    {"a channel the input does not have",
-     [](const Files& f) {
-         writeSound(f.in(), {testSignal(100, 1), testSignal(100, 2)}, 44100);
-         return std::vector<std::string>{f.in(), f.out(), "--channel", "3"};
-     },
-     "--channel 3 is out of range"},
-
+     "in.flac", 1},
     // The plug-in.
     {"a plug-in that is not there",
      [](const Files& f) {
          writeSound(f.in(), {testSignal(100, 1)}, 44100);
          return std::vector<std::string>{f.in(), f.out(), "--plugin", f.folder / "gone.so"};
      },
-     "does not exist"},
+     "does not exist", 1},
     {"a plug-in file that is not a library",
      [](const Files& f) {
          writeSound(f.in(), {testSignal(100, 1)}, 44100);
          writeBytes(f.folder / "fake.so", "#!/bin/sh\necho I am not a plug-in\n");
          return std::vector<std::string>{f.in(), f.out(), "--plugin", f.folder / "fake.so"};
      },
-     "cannot load plug-in"},
+     "cannot load plug-in", 1},
     {"a library without an entry point",
      [](const Files& f) {
          writeSound(f.in(), {testSignal(100, 1)}, 44100);
          return std::vector<std::string>{f.in(), f.out(), "--plugin", testPlugin("no_entry")};
      },
-     "has no entry point"},
+     "has no entry point", 1},
     {"an entry point that returns null",
      [](const Files& f) {
          writeSound(f.in(), {testSignal(100, 1)}, 44100);
          return std::vector<std::string>{f.in(), f.out(), "--plugin", testPlugin("null_entry")};
      },
-     "its entry point returned no instance"},
+     "its entry point returned no instance", 1},
     {"an entry point that returns something else",
      [](const Files& f) {
          writeSound(f.in(), {testSignal(100, 1)}, 44100);
          return std::vector<std::string>{f.in(), f.out(), "--plugin", testPlugin("bad_magic")};
      },
-     "not a VST effect"},
-
-    // Programs and parameters.
-    {"an unknown parameter name",
-     [](const Files& f) {
-         writeSound(f.in(), {testSignal(100, 1)}, 44100);
-         return std::vector<std::string>{f.in(), f.out(), "--param", "Wobble=0.5"};
-     },
-     "unknown parameter 'Wobble'"},
-    {"a parameter index beyond the last",
-     [](const Files& f) {
-         writeSound(f.in(), {testSignal(100, 1)}, 44100);
-         return std::vector<std::string>{f.in(), f.out(), "--param", "7=0.5"};
-     },
-     "parameter index 7 is out of range"},
-    {"a value that is not a number",
-     [](const Files& f) {
-         writeSound(f.in(), {testSignal(100, 1)}, 44100);
-         return std::vector<std::string>{f.in(), f.out(), "--param", "Delay=half"};
-     },
-     "'half' for parameter 'Delay' is not a number"},
-    {"a value that is NaN",
-     [](const Files& f) {
-         writeSound(f.in(), {testSignal(100, 1)}, 44100);
-         return std::vector<std::string>{f.in(), f.out(), "--param", "Delay=nan"};
-     },
-     "is not a number"},
-    {"an empty value",
-     [](const Files& f) {
-         writeSound(f.in(), {testSignal(100, 1)}, 44100);
-         return std::vector<std::string>{f.in(), f.out(), "--param", "Feedback="};
-     },
-     "is not a number"},
-    {"a value beyond 1",
-     [](const Files& f) {
-         writeSound(f.in(), {testSignal(100, 1)}, 44100);
-         return std::vector<std::string>{f.in(), f.out(), "--param", "Feedback=1.5"};
-     },
-     "outside 0 to 1"},
-    {"a setting without a value",
-     [](const Files& f) {
-         writeSound(f.in(), {testSignal(100, 1)}, 44100);
-         return std::vector<std::string>{f.in(), f.out(), "--param", "Feedback"};
-     },
-     "NAME=VALUE"},
-    {"a program beyond the last",
-     [](const Files& f) {
-         writeSound(f.in(), {testSignal(100, 1)}, 44100);
-         return std::vector<std::string>{f.in(), f.out(), "--program", "16"};
-     },
-     "program 16 is out of range"},
-    {"a negative program",
-     [](const Files& f) {
-         writeSound(f.in(), {testSignal(100, 1)}, 44100);
-         return std::vector<std::string>{f.in(), f.out(), "--program=-1"};
-     },
-     "program -1 is out of range"},
+     "not a VST effect", 1},
 
     // The output.
     {"the input as output",
@@ -220,123 +136,49 @@ const ErrorCase kCases[] = {
          writeSound(f.in(), {testSignal(100, 1)}, 44100);
          return std::vector<std::string>{f.in(), f.in(), "--overwrite"};
      },
-     "same file as the input"},
+     "same file as the input", 1},
     {"the input as output by another name",
      [](const Files& f) {
          writeSound(f.in(), {testSignal(100, 1)}, 44100);
          fs::create_hard_link(f.in(), f.folder / "also.wav");
          return std::vector<std::string>{f.in(), f.folder / "also.wav", "--overwrite"};
      },
-     "same file as the input"},
+     "same file as the input", 1},
     {"an output that exists, without --overwrite",
      [](const Files& f) {
          writeSound(f.in(), {testSignal(100, 1)}, 44100);
          writeBytes(f.out(), "yesterday's render");
          return std::vector<std::string>{f.in(), f.out()};
      },
-     "exists already; give --overwrite"},
+     "exists already; give --overwrite", 1},
     {"a folder as output",
      [](const Files& f) {
          writeSound(f.in(), {testSignal(100, 1)}, 44100);
          fs::create_directory(f.folder / "renders.wav");
          return std::vector<std::string>{f.in(), f.folder / "renders.wav"};
      },
-     "is a folder"},
+     "is a folder", 1},
     {"an output folder that does not exist",
      [](const Files& f) {
          writeSound(f.in(), {testSignal(100, 1)}, 44100);
          return std::vector<std::string>{f.in(), f.folder / "later/out.wav"};
      },
-     "cannot write into folder"},
+     "cannot write into folder", 1},
     {"an output folder that cannot be written",
-     [](const Files& f) {
+     [](const Files& f) -> Args {
          writeSound(f.in(), {testSignal(100, 1)}, 44100);
          const std::string folder = unwritableFolder(f.folder);
-         if (folder.empty()) return std::vector<std::string>{};
+         if (folder.empty()) return std::nullopt;
          return std::vector<std::string>{f.in(), folder + "/out.wav"};
      },
-     "cannot write into folder"},
-    {"an output extension that names no format",
-     [](const Files& f) {
-         writeSound(f.in(), {testSignal(100, 1)}, 44100);
-         return std::vector<std::string>{f.in(), f.folder / "out.mp9"};
-     },
-     "cannot tell the format"},
-    {"an unknown --format",
-     [](const Files& f) {
-         writeSound(f.in(), {testSignal(100, 1)}, 44100);
-         return std::vector<std::string>{f.in(), f.out(), "--format", "mp9"};
-     },
-     "unknown format 'mp9'"},
-
-    // The command line itself: usage errors exit with 2.
-    {"no files", [](const Files&) { return std::vector<std::string>{"--quiet"}; },
-     "give IN and OUT"},
-    {"--json without --list",
-     [](const Files& f) {
-         return std::vector<std::string>{f.in(), f.out(), "--json"};
-     },
-     "--json goes with --list"},
-    {"a block size of 0",
-     [](const Files& f) {
-         return std::vector<std::string>{f.in(), f.out(), "--block-size", "0"};
-     },
-     "--block-size", 2},
-    {"a negative tail",
-     [](const Files& f) {
-         return std::vector<std::string>{f.in(), f.out(), "--tail=-1"};
-     },
-     "--tail", 2},
-    {"an unknown path",
-     [](const Files& f) {
-         return std::vector<std::string>{f.in(), f.out(), "--path", "sideways"};
-     },
-     "--path", 2},
-    {"an unknown option",
-     [](const Files& f) {
-         return std::vector<std::string>{f.in(), f.out(), "--wet"};
-     },
-     "--wet", 2},
-    {"a preset for a VST plug-in",
-     [](const Files& f) {
-         writeSound(f.in(), {testSignal(100, 1)}, 44100);
-         return std::vector<std::string>{f.in(), f.out(), "--preset", "Classic"};
-     },
-     "--preset is for LV2 plug-ins;", 2},
+     "cannot write into folder", 1},
 };
-
-void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.what; }
 
 class RenderErrors : public ::testing::TestWithParam<ErrorCase> {};
 
-TEST_P(RenderErrors, OneLineNonZeroExitAndNoOutput) {
-    const ErrorCase& c = GetParam();
-    ScratchFolder folder;
-    const Files files(folder);
-    const std::vector<std::string> args = c.setUp(files);
-    if (args.empty()) GTEST_SKIP() << "this machine cannot set up: " << c.what;
-    const std::vector<std::string> before = folder.names();
-    const std::string existing = fs::exists(files.out()) ? slurp(files.out()) : std::string();
+TEST_P(RenderErrors, OneLineExitOneAndNoOutput) { expectRefused(GetParam()); }
 
-    const RunResult run = runTool(args, folder);
-    EXPECT_EQ(run.exitCode, c.exitCode) << c.what;
-    EXPECT_EQ(run.out, "") << c.what;
-    ASSERT_FALSE(run.err.empty()) << c.what;
-    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.what << ": not one line:\n" << run.err;
-    EXPECT_EQ(run.err.rfind("tavrenix-render: ", 0), 0u) << run.err;
-    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << ": " << run.err;
-    // Nothing written, nothing left behind, and an existing file untouched.
-    EXPECT_EQ(folder.names(), before) << c.what;
-    if (!existing.empty()) {
-        EXPECT_EQ(slurp(files.out()), existing);
-    }
-    EXPECT_FALSE(fs::exists("/sys/out.wav"));
-}
-
-INSTANTIATE_TEST_SUITE_P(BadInput, RenderErrors, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<ErrorCase>& param) {
-                             return caseName(param.param.what);
-                         });
+INSTANTIATE_TEST_SUITE_P(BadFiles, RenderErrors, ::testing::ValuesIn(kCases), errorCaseName);
 
 // A writer that cannot seek back (to a pipe) leaves the length open in the header, as 0xFFFFFFFF
 // or just under 2 GiB. Such a file is whole: it is rendered to its end, not taken for a cut one.

@@ -122,7 +122,7 @@ TEST(ListText, DescribesAThirdPartyPluginToo) {
 TEST(ListText, IsRefusedWithFiles) {
     ScratchFolder folder;
     const RunResult run = runTool({"--list", folder / "in.wav"}, folder);
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err, "tavrenix-render: --list takes no IN or OUT\n");
 }
 

@@ -1,6 +1,7 @@
 // Every way an LV2 render or listing can be asked for wrongly: one line on standard error naming
-// what was wrong, exit 1 (2 for a preset the plug-in does not have, a command-line error),
-// nothing on standard output and nothing new in the folder.
+// what was wrong, exit 1 for a plug-in that cannot be found or loaded and 2 for a command line it
+// cannot follow (a control, value, label or preset it does not have, a program or path, which LV2
+// has not), nothing on standard output and nothing new in the folder.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -73,38 +74,39 @@ const Lv2ErrorCase kCases[] = {
      [](const ScratchFolder&) {
          return args({"--plugin", kMixer, "--param", "gain=4.5"});
      },
-     "value 4.5 for parameter 'gain' is outside its range, 0 to 4 coef"},
+     "value 4.5 for parameter 'gain' is outside its range, 0 to 4 coef", false, 2},
     {"a value below the range",
      [](const ScratchFolder&) {
          return args({"--plugin", kMixer, "--param", "Mode=-1"});
      },
-     "outside its range, 0 to 2"},
+     "outside its range, 0 to 2", false, 2},
     {"an unknown control",
      [](const ScratchFolder&) {
          return args({"--plugin", kMixer, "--param", "wobble=1"});
      },
-     "unknown parameter 'wobble'; the plug-in has: 0 gain (Gain), 1 mode (Mode)"},
+     "unknown parameter 'wobble'; the plug-in has: 0 gain (Gain), 1 mode (Mode)", false, 2},
     {"a control index beyond the control inputs",
      [](const ScratchFolder&) {
          return args({"--plugin", kMixer, "--param", "2=1"});
      },
-     "parameter index 2 is out of range: the plug-in has 2 controls"},
+     "parameter index 2 is out of range: the plug-in has 2 controls", false, 2},
     {"a label the port does not have",
      [](const ScratchFolder&) {
          return args({"--plugin", kMixer, "--param", "mode=Sideways"});
      },
      "'Sideways' for parameter 'mode' is not a number nor one of its labels: Straight, Swapped, "
-     "Delayed"},
+     "Delayed",
+     false, 2},
     {"a program for an LV2 plug-in",
      [](const ScratchFolder&) {
          return args({"--plugin", kMixer, "--program", "0"});
      },
-     "--program is for VST plug-ins; urn:tavrenix:test:mixer is an LV2 plug-in"},
+     "--program is for VST plug-ins; urn:tavrenix:test:mixer is an LV2 plug-in", false, 2},
     {"a path for an LV2 plug-in",
      [](const ScratchFolder&) {
          return args({"--plugin", kMixer, "--path", "accumulating"});
      },
-     "--path is for VST plug-ins; urn:tavrenix:test:mixer is an LV2 plug-in"},
+     "--path is for VST plug-ins; urn:tavrenix:test:mixer is an LV2 plug-in", false, 2},
     {"an unknown preset, with the labels there are",
      [](const ScratchFolder&) {
          return args({"--plugin", kMixer, "--preset", "Loud", "--param", "gain=2"});
