@@ -72,29 +72,34 @@ FLANGERS=(
     "rate 0.3657 (0.125 Hz), depth 0.21 (2 ms), depth mod 0.75 (down to 0.5 ms), feedback 0.25, mix 0.5"
 )
 
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
 echo "bench.sh: the flangers, and whether each one's delay moves (an impulse every 4096 samples for 9 s):" >&2
 for ((i = 0; i < ${#FLANGERS[@]}; i += 3)); do
     name=${FLANGERS[i]} plugin=${FLANGERS[i + 1]} values=${FLANGERS[i + 2]}
     echo "  $name: ${plugin#*@} ($values)" >&2
     status=0
-    check=$("$TOOL" --check-delay "$plugin" 2>&1) || status=$?
+    # The answer comes on standard output; a plug-in that cannot be loaded or set up says why on
+    # standard error alone (exit 1 or 2 as well), so an empty answer is no verdict on its delay.
+    check=$("$TOOL" --check-delay "$plugin" 2>"$errors") || status=$?
     if [ $status -eq 0 ]; then
         echo "    $check" >&2
         PLUGINS+=("$plugin")
         NAMES+=("$name")
-    elif [ $status -eq 1 ]; then
+    elif [ $status -eq 1 ] && [ -n "$check" ]; then
         echo "    left out, its delay does not move: $check" >&2
     else
-        echo "    left out, it cannot be checked: $check" >&2
+        echo "    left out, it cannot be checked: $(cat "$errors")" >&2
     fi
 done
 
 if [ $instructions -eq 0 ]; then
+    rm -f "$errors"
     exec "$TOOL" -q -r 15 "${args[@]}" "${PLUGINS[@]}"
 fi
 
 dumps=$(mktemp -d)
-trap 'rm -rf "$dumps"' EXIT
+trap 'rm -rf "$dumps" "$errors"' EXIT
 valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$dumps/cg.out" \
     "$TOOL" -q --instructions -s 1 "${args[@]}" "${PLUGINS[@]}" >/dev/null 2>"$dumps/valgrind.log" || {
     echo "bench.sh: tavrenix-bench under callgrind failed:" >&2
