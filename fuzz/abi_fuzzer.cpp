@@ -52,8 +52,11 @@ constexpr int kSlots = 2;
     std::abort();
 }
 
+// Loaded once and kept until the process is gone, as most hosts keep a plug-in's library: the
+// library writes its coverage profile as the process exits, and what its profile runtime
+// allocates (the profile's file name among it) would be reported as leaked once it was unloaded.
 std::shared_ptr<vsthost::PluginLibrary> library() {
-    static std::shared_ptr<vsthost::PluginLibrary> lib = [] {
+    static const auto* lib = new std::shared_ptr<vsthost::PluginLibrary>([] {
         std::string error;
         auto opened = vsthost::PluginLibrary::open(TAVRENIX_PLUGIN_PATH, error);
         if (!opened) {
@@ -61,8 +64,8 @@ std::shared_ptr<vsthost::PluginLibrary> library() {
             std::exit(1);
         }
         return opened;
-    }();
-    return lib;
+    }());
+    return *lib;
 }
 
 // A text buffer as hosts pass it: kTextCapacity bytes, here with guard bytes on both sides.

@@ -6,6 +6,14 @@
 # fuzz/lv2_corpus for the rest, and reports executions, corpus and coverage of each. Fails on any
 # sanitizer report, broken invariant, leak, timeout or crash, and names the input that caused it.
 #
+# Each target's time is shared between the forms of the lanes this machine runs (the AVX2 form
+# and the baseline where the processor has AVX2, the baseline alone elsewhere): the form is fixed
+# once per process, when the library loads, so each form gets a process of its own with
+# TAVRENIX_LANES set. Without that, a machine with AVX2 would never fuzz the baseline groups that
+# the Windows DLL and every processor without AVX2 run. Each process leaves a source-based
+# coverage profile; a target's profiles are merged and reported as one, so that "not reached"
+# names only what no form reached.
+#
 # A longer local run is the same command with more time, e.g.
 #   FUZZ_SECONDS=3600 bash scripts/checks/fuzz.sh
 # New inputs it finds stay in build/fuzz/found (VST) and build/fuzz/found-lv2; FUZZ_MERGE=1 then
@@ -13,32 +21,45 @@
 # to be committed.
 source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 
-require_packages clang libclang-rt-14-dev
+require_packages clang libclang-rt-14-dev llvm python3
 
 SECONDS_TO_RUN=${FUZZ_SECONDS:-120}
-# The VST interface has far more calls to explore than the LV2 descriptor. Each gets at least a
-# second: libFuzzer reads -max_total_time=0 as no limit at all.
+# The VST interface has far more calls to explore than the LV2 descriptor.
 VST_SECONDS=$((SECONDS_TO_RUN * 2 / 3))
-[ "$VST_SECONDS" -ge 1 ] || VST_SECONDS=1
 LV2_SECONDS=$((SECONDS_TO_RUN - VST_SECONDS))
-[ "$LV2_SECONDS" -ge 1 ] || LV2_SECONDS=1
+PROFILES=build/fuzz/profiles
 
 echo "fuzz: building the fuzz targets (clang, address and undefined-behaviour sanitizers)"
 build_preset fuzz >/dev/null
 
-# fuzz_one NAME FUZZER CORPUS FOUND SECONDS FOLDERS WHAT: runs one target and reports on it; the
-# coverage report counts the functions defined in FOLDERS (a pattern), which are WHAT.
-fuzz_one() {
-    local name=$1 fuzzer=$2 corpus=$3 found=$4 seconds=$5 folders=$6 what=$7
-    local artifacts=build/fuzz/artifacts-$name log=build/fuzz/$name.log
-    [ -x "$fuzzer" ] || { echo "fuzz: $fuzzer was not built (is the compiler clang?)" >&2; return 1; }
+# The forms, by their TAVRENIX_LANES values. The kernel lists avx2 among the processor's flags
+# only where it also saves the wide registers, as the library's own question requires.
+if ! grep -q "^TAVRENIX_AVX2_LANES:BOOL=ON" build/fuzz/CMakeCache.txt; then
+    FORMS=(baseline)
+    echo "fuzz: this build holds no AVX2 form: all the time goes to the baseline, the only form"
+elif ! grep -qw avx2 /proc/cpuinfo; then
+    FORMS=(baseline)
+    echo "fuzz: this processor has no AVX2: all the time goes to the baseline, the only form" \
+         "it runs; the AVX2 form's functions cannot be reached here"
+else
+    FORMS=(avx2 baseline)
+    echo "fuzz: this processor has AVX2: each target's time is shared by the AVX2 form and the" \
+         "baseline, and its coverage is theirs together"
+fi
+
+# fuzz_form NAME FORM FUZZER CORPUS FOUND SECONDS: one run of one target in one form.
+fuzz_form() {
+    local name=$1 form=$2 fuzzer=$3 corpus=$4 found=$5 seconds=$6
+    local run=$name-$form
+    local artifacts=build/fuzz/artifacts-$run log=build/fuzz/$run.log
     rm -rf "$artifacts"
     mkdir -p "$found" "$artifacts"
 
-    echo "fuzz: running $fuzzer for $seconds s from $corpus"
+    echo "fuzz: running $fuzzer for $seconds s from $corpus, lanes: $form"
     local status
     set +e
-    "$fuzzer" -max_total_time="$seconds" -timeout=30 -print_final_stats=1 \
+    TAVRENIX_LANES=$form LLVM_PROFILE_FILE="$PROFILES/$run.profraw" \
+        "$fuzzer" -max_total_time="$seconds" -timeout=30 -print_final_stats=1 \
         -artifact_prefix="$artifacts/" "$found" "$corpus" >"$log" 2>&1
     status=$?
     set -e
@@ -47,46 +68,74 @@ fuzz_one() {
         grep -E "ERROR|invariant broken|SUMMARY|runtime error" "$log" | head -20 >&2 || true
         local input
         for input in "$artifacts"/*; do
-            [ -e "$input" ] && echo "fuzz: FAILED on input $input; reproduce with: $fuzzer $input" >&2
+            [ -e "$input" ] && echo "fuzz: FAILED on input $input; reproduce with:" \
+                "TAVRENIX_LANES=$form $fuzzer $input" >&2
         done
-        echo "fuzz: $name FAILED (exit status $status); the whole log is in $log" >&2
+        echo "fuzz: $run FAILED (exit status $status); the whole log is in $log" >&2
+        return 1
+    fi
+    if [ ! -s "$PROFILES/$run.profraw" ]; then
+        echo "fuzz: $run left no coverage profile ($PROFILES/$run.profraw)" >&2
         return 1
     fi
 
-    local executions rate final seeds found_count
+    local executions rate final
     executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
     final=$(grep -E "^#[0-9]+[[:space:]]+DONE" "$log" | tail -1)
-    seeds=$(find "$corpus" -type f | wc -l)
-    found_count=$(find "$found" -type f | wc -l)
-    echo "fuzz: $name: $executions executions ($rate per second), no failure"
-    echo "fuzz: $name: corpus: $seeds committed inputs + $found_count found in this and earlier local runs"
-    echo "fuzz: $name: final state: ${final#*DONE }"
+    echo "fuzz: $run: $executions executions ($rate per second), no failure"
+    echo "fuzz: $run: final state: ${final#*DONE }"
+}
 
-    # Which of the functions under test the corpus reaches.
-    "$fuzzer" -runs=0 -print_coverage=1 "$found" "$corpus" >"$log.coverage" 2>&1 || true
-    local funcs='_FUNC: .* '"$TOP"'/'"$folders"'/' covered uncovered edges
-    covered=$(grep -cE "^COVERED$funcs" "$log.coverage" || true)
-    uncovered=$(grep -cE "^UNCOVERED$funcs" "$log.coverage" || true)
-    edges=$(grep -E "^(UN)?COVERED$funcs" "$log.coverage" |
-            sed -E 's/.* edges: ([0-9]+)\/([0-9]+) .*/\1 \2/' |
-            awk '{ c += $1; t += $2 } END { printf "%d of %d", c, t }')
-    echo "fuzz: $name: $what reached: $covered of $((covered + uncovered));" \
-         "edges: $edges (the edges never taken include every sanitizer's error branch)"
-    grep -E "^UNCOVERED$funcs" "$log.coverage" |
-        sed -E "s/^UNCOVERED_FUNC: hits: 0 edges: [0-9/]+ /fuzz:   $name: not reached: /" || true
+# fuzz_target NAME FUZZER LIBRARY CORPUS FOUND SECONDS FOLDERS WHAT: runs one target in every
+# form and reports on it; the coverage report counts the functions of LIBRARY defined in FOLDERS
+# (a pattern), which are WHAT.
+fuzz_target() {
+    local name=$1 fuzzer=$2 library=$3 corpus=$4 found=$5 seconds=$6 folders=$7 what=$8
+    if [ ! -x "$fuzzer" ]; then
+        echo "fuzz: $fuzzer was not built (is the compiler clang?)" >&2
+        return 1
+    fi
+    mkdir -p "$PROFILES"
+    rm -f "$PROFILES/$name"-*.profraw "$PROFILES/$name.profdata"
+
+    # Each form gets an equal share, and at least a second: libFuzzer reads -max_total_time=0 as
+    # no limit at all.
+    local share=$((seconds / ${#FORMS[@]})) form failed=0
+    [ "$share" -ge 1 ] || share=1
+    for form in "${FORMS[@]}"; do
+        fuzz_form "$name" "$form" "$fuzzer" "$corpus" "$found" "$share" || failed=1
+    done
+    [ $failed -eq 0 ] || return 1
+
+    echo "fuzz: $name: corpus: $(find "$corpus" -type f | wc -l) committed inputs +" \
+         "$(find "$found" -type f | wc -l) found in this and earlier local runs"
+    # Which of the functions under test some form reached: the runs' profiles added up.
+    if [ ${#FORMS[@]} -gt 1 ]; then
+        local forms=${FORMS[*]}
+        echo "fuzz: $name: coverage of its runs in ${forms// / and } together:"
+    fi
+    llvm-profdata merge -sparse "$PROFILES/$name"-*.profraw -o "$PROFILES/$name.profdata" ||
+        return 1
+    llvm-cov export -instr-profile "$PROFILES/$name.profdata" "$library" |
+        python3 fuzz/coverage_report.py "$name" "$folders" "$what" || return 1
 
     if [ "${FUZZ_MERGE:-0}" = 1 ]; then
-        "$fuzzer" -set_cover_merge=1 -use_counters=0 "$corpus" "$found" >"$log.merge" 2>&1
+        local seeds
+        seeds=$(find "$corpus" -type f | wc -l)
+        LLVM_PROFILE_FILE="$PROFILES/merging-$name.profraw" \
+            "$fuzzer" -set_cover_merge=1 -use_counters=0 "$corpus" "$found" \
+            >"build/fuzz/$name.log.merge" 2>&1
         echo "fuzz: $name: merged into $corpus: $seeds -> $(find "$corpus" -type f | wc -l) inputs"
     fi
 }
 
 status=0
-fuzz_one vst build/fuzz/fuzz/abi_fuzzer fuzz/corpus build/fuzz/found "$VST_SECONDS" \
-    '(shell|params|dsp|vst)' "plug-in functions (shell/, params/, dsp/, vst/)" || status=1
+fuzz_target vst build/fuzz/fuzz/abi_fuzzer build/fuzz/tavrenix.so fuzz/corpus build/fuzz/found \
+    "$VST_SECONDS" '(shell|params|dsp|vst)' "plug-in functions (shell/, params/, dsp/, vst/)" ||
+    status=1
 # The core behind the LV2 adapter also serves VST calls that the descriptor never makes, so only
 # the adapter's own functions are counted for it.
-fuzz_one lv2 build/fuzz/fuzz/lv2_fuzzer fuzz/lv2_corpus build/fuzz/found-lv2 "$LV2_SECONDS" \
-    'lv2' "LV2 adapter functions (lv2/)" || status=1
+fuzz_target lv2 build/fuzz/fuzz/lv2_fuzzer build/fuzz/tavrenix.lv2/tavrenix.so fuzz/lv2_corpus \
+    build/fuzz/found-lv2 "$LV2_SECONDS" 'lv2' "LV2 adapter functions (lv2/)" || status=1
 exit $status
