@@ -5,7 +5,7 @@ defined in the given folders count. Each template instantiation counts on its ow
 and the AVX2 form's groups are instantiations of one template, and each must be reached.
 
 Used by scripts/checks/fuzz.sh:
-  llvm-cov export -instr-profile P LIBRARY | coverage_report.py NAME FOLDERS WHAT
+  llvm-cov export -instr-profile P LIBRARY [-object LIBRARY...] | coverage_report.py NAME FOLDERS WHAT
 where FOLDERS is a regular expression for the first folders of a path inside the checkout, e.g.
 "(shell|params|dsp|vst)", and WHAT names those functions in the summary line."""
 import json
@@ -43,14 +43,17 @@ def main():
     def in_scope(path):
         return scope.match(inside(path)) is not None
 
-    functions = []
+    # A function that several of the given libraries hold (the core, in both editions) counts as
+    # reached when any of them reached it.
+    counts = {}
     for f in data["functions"]:
         # A function's body is its first region; its file is the one that region lies in.
         first = f["regions"][0]
         path = f["filenames"][first[5]]
         if in_scope(path):
-            functions.append((inside(path), first[0], f["name"], f["count"]))
-    functions.sort()
+            key = (inside(path), first[0], f["name"])
+            counts[key] = max(counts.get(key, 0), f["count"])
+    functions = sorted((path, line, fn, count) for (path, line, fn), count in counts.items())
     files = [f["summary"] for f in data["files"] if in_scope(f["filename"])]
 
     reached = sum(1 for f in functions if f[3] > 0)

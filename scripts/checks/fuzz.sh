@@ -132,10 +132,22 @@ fuzz_target() {
 
 status=0
 fuzz_target vst build/fuzz/fuzz/abi_fuzzer build/fuzz/tavrenix.so fuzz/corpus build/fuzz/found \
-    "$VST_SECONDS" '(shell|params|dsp|vst)' "plug-in functions (shell/, params/, dsp/, vst/)" ||
-    status=1
+    "$VST_SECONDS" '(core|shell|params|dsp|vst)' \
+    "plug-in functions (core/, shell/, params/, dsp/, vst/)" || status=1
 # The core behind the LV2 adapter also serves VST calls that the descriptor never makes, so only
 # the adapter's own functions are counted for it.
 fuzz_target lv2 build/fuzz/fuzz/lv2_fuzzer build/fuzz/tavrenix.lv2/tavrenix.so fuzz/lv2_corpus \
     build/fuzz/found-lv2 "$LV2_SECONDS" 'lv2' "LV2 adapter functions (lv2/)" || status=1
+
+# The core serves both editions, each with calls the other never makes (the replacing path, the
+# LV2 run's written outputs): what no form of either edition reached, all the runs added up.
+if [ $status -eq 0 ]; then
+    echo "fuzz: core: coverage of both editions' runs together:"
+    llvm-profdata merge -sparse "$PROFILES/vst.profdata" "$PROFILES/lv2.profdata" \
+        -o "$PROFILES/both.profdata" &&
+        llvm-cov export -instr-profile "$PROFILES/both.profdata" build/fuzz/tavrenix.so \
+            -object build/fuzz/tavrenix.lv2/tavrenix.so |
+        python3 fuzz/coverage_report.py core '(core|params|dsp)' \
+            "core functions (core/, params/, dsp/) in either edition" || status=1
+fi
 exit $status
