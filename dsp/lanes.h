@@ -40,6 +40,7 @@ constexpr int32_t kStretch = 64;
 //   nearTheEdgeMask, either, any
 //                           the lanes of four floats that are subnormal or a smallest normal float
 //                           (of either sign), not zero; the union of two such; whether any is set
+//   notFiniteMask           the lanes of four floats that are an infinity or not a number
 
 // True when a and b (byte addresses) are one buffer or lie at least a group apart.
 inline bool sameOrApart(const void* a, const void* b) {
