@@ -2,68 +2,24 @@
 // the command line (an option, a number, a parameter or control the plug-in lacks, a value outside
 // its range), 1 for a plug-in that cannot be loaded, always one line on standard error naming
 // what was wrong and nothing on standard output. And --version.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/effect.h"
-
-extern char** environ;
+#include "tests/support/tool_process.h"
 
 namespace {
 
-struct BenchRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using BenchRun = testtools::RunResult;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The tool with its standard output and error caught in files and nothing on its standard input.
+// The tool, its output and error caught in files beside the tests' own.
 BenchRun runBench(const std::vector<std::string>& args) {
     const std::string logs = ::testing::TempDir() + "tavrenix-bench-" + std::to_string(::getpid());
-    const std::string outPath = logs + ".out";
-    const std::string errPath = logs + ".err";
-    std::vector<std::string> all{TAVRENIX_BENCH_PATH};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    BenchRun run;
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        if (::waitpid(pid, &status, 0) == pid) {
-            run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.out = slurp(outPath);
-    run.err = slurp(errPath);
-    ::unlink(outPath.c_str());
-    ::unlink(errPath.c_str());
-    return run;
+    return testtools::ToolProcess(TAVRENIX_BENCH_PATH, args, logs + ".out", logs + ".err").wait();
 }
 
 struct Case {

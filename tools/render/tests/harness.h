@@ -3,11 +3,8 @@
 // host library, to compare sample for sample.
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,8 +22,7 @@
 #include <vector>
 
 #include "host/vst_host.h"
-
-extern char** environ;
+#include "tests/support/tool_process.h"
 
 namespace render_test {
 
@@ -60,12 +56,7 @@ inline std::string caseName(const char* what) {
     return name;
 }
 
-inline std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testtools::slurp;
 
 // A folder of its own for each test, removed with everything in it afterwards.
 class ScratchFolder {
@@ -106,62 +97,15 @@ private:
     fs::path path_;
 };
 
-struct RunResult {
-    int exitCode = -1;  // the exit status, or 128 + the signal that ended it
-    std::string out;
-    std::string err;
-};
+using testtools::RunResult;
 
-// A tool (the renderer unless told otherwise) running with its standard output and error caught in
-// files (not a terminal, so no progress bar) and nothing on its standard input.
-class ToolProcess {
+// The tool (the renderer unless told otherwise), its output and error caught beside the folder.
+class ToolProcess : public testtools::ToolProcess {
 public:
     ToolProcess(const std::vector<std::string>& args, const ScratchFolder& logs,
                 const char* tool = kTool)
-        : outPath_(logs.path().parent_path() / (logs.path().filename().string() + ".out")),
-          errPath_(logs.path().parent_path() / (logs.path().filename().string() + ".err")) {
-        std::vector<std::string> all{tool};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath_.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (posix_spawn(&pid_, tool, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~ToolProcess() {
-        if (pid_ > 0) wait();
-        std::error_code error;
-        fs::remove(outPath_, error);
-        fs::remove(errPath_, error);
-    }
-    ToolProcess(const ToolProcess&) = delete;
-    ToolProcess& operator=(const ToolProcess&) = delete;
-
-    pid_t pid() const { return pid_; }
-
-    RunResult wait() {
-        RunResult result;
-        int status = 0;
-        if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_) {
-            result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        pid_ = -1;
-        result.out = slurp(outPath_);
-        result.err = slurp(errPath_);
-        return result;
-    }
-
-private:
-    fs::path outPath_;
-    fs::path errPath_;
-    pid_t pid_ = -1;
+        : testtools::ToolProcess(tool, args, logs.path().string() + ".out",
+                                 logs.path().string() + ".err") {}
 };
 
 inline RunResult runTool(const std::vector<std::string>& args, const ScratchFolder& folder,
