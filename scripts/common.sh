@@ -42,3 +42,15 @@ build_preset() {
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$JOBS"
 }
+
+# The build a check plays: the folder TAVRENIX_BUILD_DIR names, or the ci preset, built first.
+# Sets BUILD; the check's name goes on its line.
+check_build() {
+    if [ -n "${TAVRENIX_BUILD_DIR:-}" ]; then
+        BUILD=$(cd "$TAVRENIX_BUILD_DIR" && pwd)
+    else
+        echo "$1: building preset ci"
+        build_preset ci >/dev/null
+        BUILD=$TOP/build/ci
+    fi
+}

@@ -11,13 +11,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 
 require_packages ardour sox
 
-if [ -n "${TAVRENIX_BUILD_DIR:-}" ]; then
-    BUILD=$(cd "$TAVRENIX_BUILD_DIR" && pwd)
-else
-    echo "lv2-ardour: building preset ci"
-    build_preset ci >/dev/null
-    BUILD=$TOP/build/ci
-fi
+check_build lv2-ardour
 BUNDLE=$BUILD/tavrenix.lv2
 RENDER=$BUILD/tavrenix-render
 HERE=$TOP/tests/lv2/ardour

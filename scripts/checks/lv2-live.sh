@@ -18,19 +18,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 
 require_packages ecasound jalv jackd2 sox python3
 
-if [ -n "${TAVRENIX_BUILD_DIR:-}" ]; then
-    BUILD=$(cd "$TAVRENIX_BUILD_DIR" && pwd)
-else
-    echo "lv2-live: building preset ci"
-    build_preset ci >/dev/null
-    BUILD=$TOP/build/ci
-fi
+check_build lv2-live
 BUNDLE=$BUILD/tavrenix.lv2
-# The renderer is built beside the plug-in; a layout that keeps it with its sources has it there.
 RENDER=$BUILD/tavrenix-render
-if [ ! -e "$RENDER" ] && [ -e "$BUILD/tools/render/tavrenix-render" ]; then
-    RENDER=$BUILD/tools/render/tavrenix-render
-fi
 URI=urn:tavrenix:tavrenix
 RATE=44100
 # Frames per JACK period: the block jalv runs the plug-in in.
