@@ -36,6 +36,8 @@ SweepDelayCore::SweepDelayCore(double sampleRate) {
     samplesPerPosition = kSamplesPerPosition * ratio;
     sweepReach = ratio > 1.0 ? static_cast<float>(kSweepReach / ratio) : kSweepReach;
     schedule = scheduleAt(ratio);
+    ramps.length = rampSamplesAt(kDesignRate * ratio);
+    ramps.perSample = 1.0 / ramps.length;
 
     delayBuffer = new (std::nothrow) float[kDelayBufferSize];
     programs = new (std::nothrow) SweepDelayProgram[static_cast<std::size_t>(kNumPrograms)];
@@ -69,7 +71,11 @@ SweepDelayCore::~SweepDelayCore() {
     delete[] programs;
 }
 
-void SweepDelayCore::suspend() { std::fill_n(delayBuffer, kDelayBufferSize, 0.0f); }
+// A line that starts again empty has nothing to ramp from.
+void SweepDelayCore::suspend() {
+    std::fill_n(delayBuffer, kDelayBufferSize, 0.0f);
+    endRamps();
+}
 
 float SweepDelayCore::getVu() {
     const float level = vuPeak.get();

@@ -35,6 +35,12 @@ public:
     // Parameters, by index, as normalised values (params/mapping.cpp).
     void setParameter(int32_t index, float value);
     float getParameter(int32_t index) const;
+    // A change that the accumulating path reaches without a click (core/ramps.cpp): Effect,
+    // Feedback and PAN move their gains along a short ramp; Delay, Range and SWEEP cross-fade from
+    // the tap the delay read to the one it reads now, a change that comes during a cross-fade
+    // waiting for its end. For the LV2 edition, whose host changes controls between blocks: on the
+    // audio thread, between its calls. The replacing path ignores the ramps.
+    void rampParameter(int32_t index, float value);
 
     // The bank (params/programs.cpp). A program outside 0 to 15 changes nothing.
     void setProgram(int32_t program);
@@ -48,7 +54,8 @@ public:
     void getParameterName(int32_t index, char* text) const;
 
     float getVu();
-    // Clears the delay line and keeps everything else.
+    // Clears the delay line and ends any ramp (what waited for one applied at once); keeps
+    // everything else.
     void suspend();
 
     // The two audio paths: the accumulating one adds the panned mix of an interpolated read to
@@ -81,6 +88,12 @@ private:
     // One block of either path, the differences between them given by Path (dsp/block.h).
     template <typename Path>
     void runBlock(const float* in, float* left, float* right, int32_t sampleFrames);
+    // A stretch of a block while ramps run (dsp/ramped_block.h): returns the samples it did, as
+    // many as `frames` at most, none when the ramps turn out to be over.
+    template <typename Path, typename Trace, typename DelayOf>
+    int32_t runRampedStretch(Trace& trace, DelayOf delayOf, float* line, int32_t& w,
+                             typename Path::Mix& mix, const float* in, float* left, float* right,
+                             int32_t frames, bool grouped);
     // Steps the sweep through a stretch of a block and records each sample's delay (dsp/sweep.h).
     template <SweepVariant variant, SweepTiming timing, typename Delay, typename DelayOf>
     void traceStretch(sweep::Trace<Delay>& trace, Delay* delays, int32_t frames, DelayOf delayOf);
@@ -90,4 +103,10 @@ private:
 
     SweepDelayProgram& currentProgram() const { return programs[curProgram.get()]; }
     void rateStep();
+    // The ramps (core/ramps.cpp): the taps' cross-fade from one that reads `back` samples behind
+    // the write slot; the changes that waited for a cross-fade, applied once it is over; and every
+    // ramp ended at once.
+    void startFade(double back);
+    void applyWaitingChanges();
+    void endRamps();
 };

@@ -6,6 +6,7 @@
 
 #include "core/relaxed.h"
 #include "dsp/dispatch.h"
+#include "dsp/ramps.h"
 #include "dsp/sweep_motion.h"
 #include "params/program.h"
 
@@ -48,4 +49,7 @@ struct SweepDelayState {
     double samplesPerPosition = 0.0;
     float sweepReach = 0.0f;
     SweepSchedule schedule;
+    // The gains' ramp and the taps' cross-fade after a change that asked for them (the LV2
+    // edition's), and the changes waiting for a cross-fade to end: the audio thread's own.
+    Ramps ramps;
 };

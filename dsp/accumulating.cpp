@@ -7,6 +7,7 @@
 #include "dsp/baseline_lanes.h"
 #include "dsp/block.h"
 #include "dsp/dispatch.h"
+#include "dsp/ramped_block.h"
 
 namespace accumulating {
 namespace {
@@ -17,6 +18,21 @@ const dispatch::Chosen<GroupRunner> kGroups =
     dispatch::pick<GroupRunner>(runGroups<lanes::Baseline>, TAVRENIX_IF_AVX2(runGroupsAvx2));
 const dispatch::Chosen<GroupRunner> kWritingGroups = dispatch::pick<GroupRunner>(
     runGroups<lanes::Baseline, Outputs::Written>, TAVRENIX_IF_AVX2(runWritingGroupsAvx2));
+const dispatch::Chosen<RampedGroupRunner> kRampedGroups = dispatch::pick<RampedGroupRunner>(
+    runRampedGroups<lanes::Baseline>, TAVRENIX_IF_AVX2(runRampedGroupsAvx2));
+const dispatch::Chosen<RampedGroupRunner> kWritingRampedGroups =
+    dispatch::pick<RampedGroupRunner>(runRampedGroups<lanes::Baseline, Outputs::Written>,
+                                      TAVRENIX_IF_AVX2(runWritingRampedGroupsAvx2));
+
+// The line `distance` behind write slot w, interpolated between the two slots around it.
+inline double interpolatedRead(const float* line, int32_t w, double distance) {
+    const double r = wrapReadPosition(w - distance, kRing);
+    const int32_t n = static_cast<int32_t>(r);
+    const double f = r - n;
+    const int32_t b = n + 1 > kRing - 1 ? 0 : n + 1;
+    assert(n >= 0 && n < kRing && w >= 0 && w < kRing);
+    return line[n] * (1.0 - f) + line[b] * f;
+}
 
 template <Outputs outputs>
 struct Path {
@@ -33,6 +49,7 @@ struct Path {
     static PanGains startMix(const SweepDelayState& fields) { return PanGains(fields.fPan.get()); }
 
     using Settings = accumulating::Settings;
+    using RampedSettings = accumulating::RampedSettings;
     static Settings settings(const SweepDelayState& fields, const PanGains& gains) {
         return Settings{fields.fFeedback.get(), fields.fEffect.get(), gains};
     }
@@ -45,13 +62,7 @@ struct Path {
                                                     int32_t w, double distance, float x,
                                                     PanGains& gains, float& left, float& right) {
         w = nextWriteSlot(w, kRing);
-        const double r = wrapReadPosition(w - distance, kRing);
-        const int32_t n = static_cast<int32_t>(r);
-        const double f = r - n;
-        const int32_t b = n + 1 > kRing - 1 ? 0 : n + 1;
-        assert(n >= 0 && n < kRing && w >= 0 && w < kRing);
-        const double delayed = line[n] * (1.0 - f) + line[b] * f;
-
+        const double delayed = interpolatedRead(line, w, distance);
         line[w] = feedbackWrite(x, fields.fFeedback.get(), delayed);
         const double y = mix(x, fields.fEffect.get(), delayed);
         gains.follow(fields.fPan.get());
@@ -63,6 +74,31 @@ struct Path {
 
     static const dispatch::Chosen<GroupRunner>& groups() {
         return outputs == Outputs::AddedTo ? kGroups : kWritingGroups;
+    }
+
+    // While ramps run (dsp/ramps.h): the same sample with the gains where their ramp has them
+    // after sample k of the stretch, and the read cross-faded from the tap `fadingBack` behind.
+    // With no ramp moving, these are the very values oneSample takes from the fields.
+    static constexpr bool kRamps = true;
+    static TAVRENIX_ALWAYS_INLINE int32_t oneRampedSample(float* line, int32_t w, double distance,
+                                                          float x, const RampedSettings& s,
+                                                          int32_t k, float& left, float& right) {
+        w = nextWriteSlot(w, kRing);
+        double delayed = interpolatedRead(line, w, distance);
+        if (s.fading) {
+            const double faded = interpolatedRead(line, w, s.fadingBack);
+            delayed = delayed + (faded - delayed) * s.fadeRemaining(k);
+        }
+        const double remaining = s.gainsRemaining(k);
+        line[w] = feedbackWrite(x, s.feedback.at(remaining), delayed);
+        const double y = mix(x, s.effect.at(remaining), delayed);
+        left = outputSample<outputs>(left, s.left.at(remaining) * y);
+        right = outputSample<outputs>(right, s.right.at(remaining) * y);
+        return w;
+    }
+
+    static const dispatch::Chosen<RampedGroupRunner>& rampedGroups() {
+        return outputs == Outputs::AddedTo ? kRampedGroups : kWritingRampedGroups;
     }
 };
 

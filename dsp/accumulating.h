@@ -8,6 +8,7 @@
 #include "core/sweep_delay_state.h"
 #include "dsp/delay_line.h"
 #include "dsp/lanes.h"
+#include "dsp/ramps.h"
 
 namespace accumulating {
 
@@ -80,5 +81,36 @@ int32_t runGroupsAvx2(const SweepDelayState& fields, float* line, int32_t& w, co
 int32_t runWritingGroupsAvx2(const SweepDelayState& fields, float* line, int32_t& w,
                              const double* backs, const float* in, float* left, float* right,
                              int32_t k, int32_t frames, const Settings& settings);
+
+// What samples run with while ramps run (dsp/ramps.h): the gains' ramps and the tap that fades
+// out, where a cross-fade runs. A ramp with `ahead` samples still to run after the first of a
+// stretch has (ahead - k) / length of itself still ahead after sample k; the stretch never runs
+// past the end of a ramp, and gains that hold still hold with any share ahead.
+struct RampedSettings {
+    GainRamp feedback;
+    GainRamp effect;
+    GainRamp left;
+    GainRamp right;
+    int32_t gainsAhead;
+    int32_t fadeAhead;
+    bool fading;
+    double perSample;
+    double fadingBack;
+
+    double gainsRemaining(int32_t k) const { return (gainsAhead - k) * perSample; }
+    double fadeRemaining(int32_t k) const { return (fadeAhead - k) * perSample; }
+};
+
+// Ramped groups of four from sample k of a stretch on, for as long as each group can run at once.
+using RampedGroupRunner = int32_t (*)(float* line, int32_t& w, const double* backs, const float* in,
+                                      float* left, float* right, int32_t k, int32_t frames,
+                                      const RampedSettings& settings);
+
+int32_t runRampedGroupsAvx2(float* line, int32_t& w, const double* backs, const float* in,
+                            float* left, float* right, int32_t k, int32_t frames,
+                            const RampedSettings& settings);
+int32_t runWritingRampedGroupsAvx2(float* line, int32_t& w, const double* backs, const float* in,
+                                   float* left, float* right, int32_t k, int32_t frames,
+                                   const RampedSettings& settings);
 
 }  // namespace accumulating

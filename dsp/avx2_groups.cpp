@@ -14,6 +14,7 @@
 #include "dsp/delay_line.h"
 #include "dsp/lanes.h"
 #include "dsp/lanes_sse2.h"
+#include "dsp/ramps.h"
 #include "dsp/replacing.h"
 #include "dsp/subnormals.h"
 
@@ -45,6 +46,20 @@ int32_t accumulating::runWritingGroupsAvx2(const SweepDelayState& fields, float*
                                            const Settings& settings) {
     return runGroups<lanes::Avx2, Outputs::Written>(fields, line, w, backs, in, left, right, k,
                                                     frames, settings);
+}
+
+int32_t accumulating::runRampedGroupsAvx2(float* line, int32_t& w, const double* backs,
+                                          const float* in, float* left, float* right, int32_t k,
+                                          int32_t frames, const RampedSettings& settings) {
+    return runRampedGroups<lanes::Avx2>(line, w, backs, in, left, right, k, frames, settings);
+}
+
+int32_t accumulating::runWritingRampedGroupsAvx2(float* line, int32_t& w, const double* backs,
+                                                 const float* in, float* left, float* right,
+                                                 int32_t k, int32_t frames,
+                                                 const RampedSettings& settings) {
+    return runRampedGroups<lanes::Avx2, Outputs::Written>(line, w, backs, in, left, right, k,
+                                                          frames, settings);
 }
 
 int32_t replacing::runGroupsAvx2(const SweepDelayState& fields, float* line, int32_t& w,

@@ -73,9 +73,23 @@ void SweepDelayCore::runBlock(const float* in, float* left, float* right, int32_
     // the order of its own relaxed writes. Kept apart, each loop keeps what it needs in registers.
     const bool grouped = lanes::groupsAllowed(in, left, right);
     typename Path::Settings settings = Path::settings(*this, mix);
-    for (int32_t start = 0; start < sampleFrames; start += lanes::kStretch) {
+    for (int32_t start = 0; start < sampleFrames;) {
         const int32_t frames =
             sampleFrames - start < lanes::kStretch ? sampleFrames - start : lanes::kStretch;
+        if constexpr (Path::kRamps) {
+            // While a change ramps, its stretches run apart; none costs the steady path more than
+            // this test.
+            if (TAVRENIX_UNLIKELY(ramps.running())) {
+                const int32_t done =
+                    runRampedStretch<Path>(trace, delayOf, line, w, mix, in + start, left + start,
+                                           right + start, frames, grouped);
+                if (done > 0) {
+                    start += done;
+                    settings = Path::settings(*this, mix);
+                    continue;
+                }
+            }
+        }
         typename Path::Delay delays[lanes::kStretch];
         if (schedule.designed) {
             traceStretch<Path::kVariant, SweepTiming::Designed>(trace, delays, frames, delayOf);
@@ -96,6 +110,7 @@ void SweepDelayCore::runBlock(const float* in, float* left, float* right, int32_
                                         right + start, k, stop, frames);
             settings = Path::settings(*this, mix);
         }
+        start += frames;
     }
     writeIndex = w;
     lanesRan = groups.form;

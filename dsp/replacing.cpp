@@ -20,6 +20,8 @@ struct NoPan {};
 
 struct Path {
     static constexpr SweepVariant kVariant = SweepVariant::Plain;
+    // Only the accumulating path, the LV2 edition's, ramps its changes.
+    static constexpr bool kRamps = false;
 
     // How far back the read slot lies, in whole samples (see readDistance).
     using Delay = int32_t;

@@ -1,7 +1,9 @@
 // The LV2 edition: the same effect (core/sweep_delay_core.h) as the VST build, behind LV2's
-// descriptor. Each control, in its unit, goes through setParameter as the normalised value it
-// stands for when it has changed, before the block; run() plays the accumulating path's mix over
-// the outputs, so that the pan and the interpolated sweep do what the controls say.
+// descriptor. Each control, in its unit, goes to the effect as the normalised value it stands for
+// when it has changed, before the block; run() plays the accumulating path's mix over the
+// outputs, so that the pan and the interpolated sweep do what the controls say. A host moves
+// controls between blocks, so a change after the first block ramps (rampParameter): the gains
+// glide and the delay cross-fades, instead of stepping in one sample.
 #include <lv2/core/lv2.h>
 
 #include <algorithm>
@@ -72,11 +74,16 @@ public:
         }
     }
 
-    // Switching on starts from an empty line, as the VST build's switch-off leaves it.
-    void activate() { effect.suspend(); }
+    // Switching on starts from an empty line, as the VST build's switch-off leaves it, and from
+    // the controls as they stand then: there is nothing to ramp from.
+    void activate() {
+        effect.suspend();
+        started = false;
+    }
 
     void run(uint32_t frames) {
         takeControls();
+        started = true;
         if (input == nullptr || left == nullptr || right == nullptr) return;
         // The usual host keeps the input apart from the outputs, or works in place on one of them:
         // the mix is written straight over the outputs, the input read where it lies (each
@@ -106,9 +113,10 @@ public:
 
 private:
     // Every control whose bits differ from what it held at the last block, in index order, in its
-    // unit: its normalised value goes through setParameter where it differs from the one sent
-    // last (two values the range holds to one end are one value). A NaN has no place in any
-    // range: it changes nothing, as setParameter ignores it in the VST build.
+    // unit: its normalised value goes to the effect where it differs from the one sent last (two
+    // values the range holds to one end are one value), at once in the first block, ramped after. A
+    // NaN has no place in any range: it changes nothing, as setParameter ignores it in the VST
+    // build.
     void takeControls() {
         for (int32_t i = 0; i < kNumParams; ++i) {
             if (controls[i] == nullptr) continue;
@@ -118,7 +126,11 @@ private:
             const float normalised = normalisedFromUnits(i, value);
             if (std::isnan(normalised) || bitsOf(normalised) == sent[i]) continue;
             sent[i] = bitsOf(normalised);
-            effect.setParameter(i, normalised);
+            if (started) {
+                effect.rampParameter(i, normalised);
+            } else {
+                effect.setParameter(i, normalised);
+            }
         }
     }
 
@@ -130,6 +142,7 @@ private:
     const float* controls[kNumParams] = {};
     uint32_t seen[kNumParams] = {};  // each control's bits at the last block
     uint32_t sent[kNumParams] = {};  // the normalised value last given to the effect
+    bool started = false;            // a block has run since the instance was switched on
 };
 
 Lv2Tavrenix* instanceOf(LV2_Handle handle) { return static_cast<Lv2Tavrenix*>(handle); }

@@ -72,6 +72,12 @@ struct Units {
     double divisor;
 };
 
+// What a change moves in the accumulating path, and so how a change asked to ramp gets there
+// without a click (SweepDelayCore::rampParameter): a gain, along a ramp; the delay's read
+// position, by a cross-fade between the two taps; or only rates the sweep takes up at its next
+// turn, which need nothing.
+enum class Moves { Gain, Tap, Rates };
+
 using StateField = Relaxed<float> SweepDelayState::*;
 using ProgramField = Relaxed<float> SweepDelayProgram::*;
 
@@ -94,6 +100,7 @@ struct Parameter {
     double scale;
     ScalePoints points;
     Units units;
+    Moves moves;
 };
 
 namespace parameter_table {
@@ -131,30 +138,30 @@ constexpr Parameter kParameters[kNumParams] = {
     // clang-format off
     // name, label, symbol, program value and field, start field, read back,
     // display (shown, format, field, scale), points,
-    // units (unit, minimum, maximum, default, offset, factor, divisor)
+    // units (unit, minimum, maximum, default, offset, factor, divisor), what a change moves
     {"Delay", " ms                ", "delay", 0.1f, &P::fDelay, &S::fDelay, &S::fDelay,
      Shown::Scaled, " %1.2f ", &S::delayBase, kDisplayPerPosition, kNoPoints,
-     {"ms", 0.0f, kLongestMs, 0.15151516f, 0.0, kNormalisedPerMs, 1.0}},
+     {"ms", 0.0f, kLongestMs, 0.15151516f, 0.0, kNormalisedPerMs, 1.0}, Moves::Tap},
     {"Effect      ", "      ", "effect", 0.5f, &P::fEffect, &S::fEffect, &S::fEffect,
      Shown::Scaled, "  %1.1f%%", &S::fEffect, kPercent, kNoPoints,
-     {"pc", 0.0f, 100.0f, 50.0f, 0.0, 1.0, kPercent}},
+     {"pc", 0.0f, 100.0f, 50.0f, 0.0, 1.0, kPercent}, Moves::Gain},
     {"Feedback", "      ", "feedback", 0.25f, &P::fFeedback, &S::fFeedback, &S::fFeedback,
      Shown::Scaled, " %1.1f %%", &S::fFeedback, kPercent, kNoPoints,
-     {"pc", 0.0f, 100.0f, 25.0f, 0.0, 1.0, kPercent}},
+     {"pc", 0.0f, 100.0f, 25.0f, 0.0, 1.0, kPercent}, Moves::Gain},
     {"SweepTime", "ms                    ", "sweep_time", 0.2f, &P::fSweepTime, &S::fSweepTime,
      &S::fSweepTime, Shown::Truncated, "%d", &S::fSweepTime, kSweepTimeDisplay, kNoPoints,
-     {"ms", 300.0f, 20000.0f, 4000.0f, 0.0, 1.0, kSweepTimeDisplay}},
+     {"ms", 300.0f, 20000.0f, 4000.0f, 0.0, 1.0, kSweepTimeDisplay}, Moves::Rates},
     {"Range    ", " ms                ", "range", 0.2f, &P::fRange, &S::rangeSpan, &S::fGetRange,
      Shown::Scaled, "%1.2f   ", &S::rangeSpan, kDisplayPerPosition, kNoPoints,
-     {"ms", 0.0f, kLongestMs, 0.30303031f, 0.0, kNormalisedPerMs, 1.0}},
+     {"ms", 0.0f, kLongestMs, 0.30303031f, 0.0, kNormalisedPerMs, 1.0}, Moves::Tap},
     // 0.9 selects the Sin sweep.
     {"SWEEP", "    ", "sweep", 0.9f, &P::fSweep, &S::fSweep, nullptr,
      Shown::SweepMode, "i=%d f=%f", &S::fSweep, 1.0, pointsOf(kSweepModes),
-     {nullptr, 0.0f, 2.0f, 2.0f, 0.0, 1.0, 1.0}},
+     {nullptr, 0.0f, 2.0f, 2.0f, 0.0, 1.0, 1.0}, Moves::Tap},
     // Left at -100 %, right at +100 %.
     {"      PAN   ", "l<------------>r", "pan", 0.5f, &P::fPan, &S::fPan, &S::fPan,
      Shown::PanBar, nullptr, &S::fPan, 1.0, pointsOf(kPanMarks),
-     {"pc", -100.0f, 100.0f, 0.0f, 100.0f, 1.0, 2.0 * kPercent}},
+     {"pc", -100.0f, 100.0f, 0.0f, 100.0f, 1.0, 2.0 * kPercent}, Moves::Gain},
     // clang-format on
 };
 

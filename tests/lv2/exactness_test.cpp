@@ -1,7 +1,8 @@
-// The LV2 edition plays what the VST build's accumulating path plays, to the bit: each setting of
-// the controls, changed while the line is full and changed back, over noise and an impulse, in
-// blocks of one sample, of a typical host's size and longer than the adapter's scratch buffer,
-// with the input in its own buffer or in one of the outputs.
+// The LV2 edition plays what the VST build's accumulating path plays, to the bit, for each setting
+// of the controls from the first block on; changed while the line is full and changed back, it
+// plays what the core plays with those changes ramped. Over noise and an impulse, in blocks of one
+// sample, of a typical host's size and longer than the adapter's scratch buffer, with the input in
+// its own buffer or in one of the outputs.
 #include <cmath>
 #include <limits>
 #include <string>
@@ -67,9 +68,9 @@ void apply(const Setting& setting, Controls& controls) {
     for (const auto& [parameter, value] : setting.changes) controls[parameter] = value;
 }
 
-void expectSameOutputs(const Rig& rig) {
-    EXPECT_TRUE(sameBits(rig.lv2Out.left, rig.vstOut.left)) << "left output";
-    EXPECT_TRUE(sameBits(rig.lv2Out.right, rig.vstOut.right)) << "right output";
+void expectSameOutputs(const Render& lv2, const Render& expected) {
+    EXPECT_TRUE(sameBits(lv2.left, expected.left)) << "left output";
+    EXPECT_TRUE(sameBits(lv2.right, expected.right)) << "right output";
 }
 
 // A host starts each control at its default, in the control's unit: it must give what a fresh VST
@@ -181,16 +182,23 @@ class Exactness : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Exactness, NoiseAndImpulse) {
     const auto& [setting, block, aliasing] = GetParam();
-    Rig rig(aliasing);
-    ASSERT_TRUE(rig.ready);
-    const Controls start = rig.controls;
-    rig.play(noise(3000, 1), block);  // the line full at the defaults
-    apply(kSettings[setting], rig.controls);
-    rig.play(noise(9000, 2), block);
-    rig.play(impulse(9000), block);
-    rig.controls = start;  // and back, which a Delay sent again restarts the sweep for
-    rig.play(noise(3000, 3), block);
-    expectSameOutputs(rig);
+    Rig steady(aliasing);
+    ASSERT_TRUE(steady.ready);
+    apply(kSettings[setting], steady.controls);
+    steady.play(noise(9000, 2), block);
+    steady.play(impulse(9000), block);
+    expectSameOutputs(steady.lv2Out, steady.vstOut);
+
+    Rig moved(aliasing);
+    ASSERT_TRUE(moved.ready);
+    const Controls start = moved.controls;
+    moved.play(noise(3000, 1), block);  // the line full at the defaults
+    apply(kSettings[setting], moved.controls);
+    moved.play(noise(9000, 2), block);
+    moved.play(impulse(9000), block);
+    moved.controls = start;  // and back, which a Delay sent again restarts the sweep for
+    moved.play(noise(3000, 3), block);
+    expectSameOutputs(moved.lv2Out, moved.rampedOut);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lv2, Exactness,
@@ -222,7 +230,7 @@ TEST_P(Session, EverySettingAfterAnother) {
         rig.play(noise(1500, seed++), block);
         rig.play(impulse(1500), block);
     }
-    expectSameOutputs(rig);
+    expectSameOutputs(rig.lv2Out, rig.rampedOut);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lv2, Session,

@@ -72,8 +72,8 @@ TEST(Lv2HostCalls, PortsReconnectedBetweenBlocks) {
     const Ports ports;
     ASSERT_TRUE(ports.found());
     Instance plugin;
-    Reference vst;
-    ASSERT_TRUE(plugin && vst);
+    RampedReference ramped;
+    ASSERT_TRUE(plugin);
 
     constexpr std::size_t kBlock = 64;
     struct Host {
@@ -90,7 +90,7 @@ TEST(Lv2HostCalls, PortsReconnectedBetweenBlocks) {
     float* const inputs[2] = {hosts[0].in.data(), hosts[1].left.data()};
 
     const std::vector<float> input = noise(150 * kBlock, 6);
-    Render lv2Out, vstOut;
+    Render lv2Out, rampedOut;
     for (std::size_t block = 0; block < 150; ++block) {
         if (block == 50) {
             // The pan flips with every reconnection; Delay changes once, the same in both.
@@ -116,11 +116,11 @@ TEST(Lv2HostCalls, PortsReconnectedBetweenBlocks) {
         plugin.run(kBlock);
         lv2Out.left.insert(lv2Out.left.end(), host.left.begin(), host.left.end());
         lv2Out.right.insert(lv2Out.right.end(), host.right.begin(), host.right.end());
-        vst.block(host.controls, samples, kBlock, vstOut);
+        ramped.block(host.controls, samples, kBlock, rampedOut);
     }
     plugin.deactivate();
-    EXPECT_TRUE(sameBits(lv2Out.left, vstOut.left));
-    EXPECT_TRUE(sameBits(lv2Out.right, vstOut.right));
+    EXPECT_TRUE(sameBits(lv2Out.left, rampedOut.left));
+    EXPECT_TRUE(sameBits(lv2Out.right, rampedOut.right));
 }
 
 // A NaN or an infinity in the input, from a faulty plug-in upstream, is read as +0: the edition

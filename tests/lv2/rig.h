@@ -1,8 +1,11 @@
-// The LV2 edition and the VST build side by side, fed the same controls and the same audio block
-// by block. The VST side is driven as the edition promises to drive it: every control whose bits
+// The LV2 edition beside what it must play, fed the same controls and the same audio block by
+// block. The VST build is driven as the edition drives the effect: every control whose bits
 // changed since the last block goes through setParameter before the block, in index order, and
-// the accumulating path plays onto zeroed outputs. The LV2 side gets what a host hands a plug-in:
-// output buffers holding whatever was there, and the input perhaps in one of them.
+// the accumulating path plays onto zeroed outputs. That is what the edition plays where the
+// controls stand still after the first block; a change after it ramps, so the core beside it is
+// given the same changes through rampParameter (in the first block after switching on, at once).
+// The LV2 side gets what a host hands a plug-in: output buffers holding whatever was there, and
+// the input perhaps in one of them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "abi/abi_fixture.h"
+#include "core/sweep_delay_core.h"
 #include "lv2/lilv_host.h"
 #include "params/parameters.h"
 
@@ -119,6 +123,43 @@ private:
     Controls sent{};
 };
 
+// The core as the edition drives it: the same bookkeeping as above, each change after the first
+// block since switching on ramped.
+class RampedReference {
+public:
+    RampedReference() {
+        for (int32_t i = 0; i < kControls; ++i) sent[i] = kParameters[i].programValue;
+    }
+
+    void block(const Controls& controls, const float* input, std::size_t frames, Render& out) {
+        for (int32_t i = 0; i < kControls; ++i) {
+            const float normalised = normalisedFromUnits(i, controls[i]);
+            if (std::isnan(normalised) || bitsOf(normalised) == bitsOf(sent[i])) continue;
+            sent[i] = normalised;
+            if (started) {
+                core.rampParameter(i, normalised);
+            } else {
+                core.setParameter(i, normalised);
+            }
+        }
+        started = true;
+        std::vector<float> in(input, input + frames), left(frames, 0.0f), right(frames, 0.0f);
+        core.process(in.data(), left.data(), right.data(), static_cast<int32_t>(frames));
+        out.left.insert(out.left.end(), left.begin(), left.end());
+        out.right.insert(out.right.end(), right.begin(), right.end());
+    }
+    void restart() {
+        core.suspend();
+        started = false;
+    }
+
+    SweepDelayCore core;
+
+private:
+    Controls sent{};
+    bool started = false;
+};
+
 // Where the host puts the input: its own buffer, or one of the outputs (processing in place).
 enum class Aliasing { Separate, InputIsLeft, InputIsRight };
 
@@ -195,6 +236,7 @@ public:
             lv2Out.left.insert(lv2Out.left.end(), left.begin(), left.begin() + n);
             lv2Out.right.insert(lv2Out.right.end(), right.begin(), right.begin() + n);
             vst.block(controls, input.data() + done, n, vstOut);
+            ramped.block(controls, input.data() + done, n, rampedOut);
             done += n;
         }
     }
@@ -204,15 +246,18 @@ public:
         plugin.deactivate();
         plugin.activate();
         vst.restart();
+        ramped.restart();
     }
 
     Ports ports;
     Instance plugin;
     Reference vst;
+    RampedReference ramped;
     bool ready = false;
     // The control ports' memory, by VST parameter index: a host's automation writes here.
     Controls controls;
-    Render lv2Out, vstOut;
+    // What the edition played; what the VST build and the ramping core played beside it.
+    Render lv2Out, vstOut, rampedOut;
     // The host's buffers, one block long, connected to the audio ports.
     std::vector<float> in, left, right;
 
