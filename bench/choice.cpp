@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -93,7 +94,15 @@ bool parsePluginChoice(const std::string& text, PluginChoice& choice, std::strin
         float value = 0.0f;
         int32_t index = 0;
         const bool keyOk = choice.lv2() ? isSymbol(key) : parseIndex(key, index);
-        if (eq == std::string::npos || !keyOk || !parseValue(item.substr(eq + 1), value)) {
+        std::string valueText = eq == std::string::npos ? "" : item.substr(eq + 1);
+        const std::size_t slash = choice.lv2() ? valueText.find('/') : std::string::npos;
+        if (slash != std::string::npos) {
+            float other = 0.0f;
+            if (!parseValue(valueText.substr(slash + 1), other)) valueText.clear();
+            choice.otherBlocks.emplace_back(key, other);
+            valueText.resize(std::min(slash, valueText.size()));
+        }
+        if (eq == std::string::npos || !keyOk || !parseValue(valueText, value)) {
             error = "plug-in argument '" + text + "': '" + item + "' is not " + form;
             return false;
         }
@@ -155,6 +164,9 @@ std::string choiceText(const PluginChoice& choice) {
     }
     for (const auto& [symbol, value] : choice.controls) {
         text += (text.empty() ? "" : ",") + symbol + "=" + number(value);
+        for (const auto& [moving, other] : choice.otherBlocks) {
+            if (moving == symbol) text += "/" + number(other);
+        }
     }
     return text.empty() ? "defaults" : text;
 }

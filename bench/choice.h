@@ -14,7 +14,9 @@ namespace bench {
 // A plug-in to measure and the values to give it before any audio: "PATH" or
 // "PATH@INDEX=VALUE,INDEX=VALUE..." for a VST effect (normalised 0 to 1), "URI" or
 // "URI@symbol=value,..." for an LV2 plug-in (its bundle's folder in place of the URI will do;
-// values in the port's own units). The values apply to the noise and to the tail alike, so that
+// values in the port's own units). An LV2 control given as symbol=VALUE/OTHER moves: VALUE before
+// the first block and on every other block, OTHER on the blocks between, as automation that moves
+// a control on every block does. The values apply to the noise and to the tail alike, so that
 // the tail-to-noise ratio compares the same settings and shows only what the signal costs.
 struct PluginChoice {
     PluginChoice() = default;
@@ -25,6 +27,8 @@ struct PluginChoice {
     std::string path;  // the VST library, or the LV2 URI or bundle folder
     std::vector<std::pair<int32_t, float>> parameters;    // VST: by index
     std::vector<std::pair<std::string, float>> controls;  // LV2: by symbol
+    // LV2: what the controls that move take on every second block, by symbol.
+    std::vector<std::pair<std::string, float>> otherBlocks;
     fxhost::Format format = fxhost::Format::Vst;
 
     bool lv2() const { return format == fxhost::Format::Lv2; }

@@ -24,16 +24,21 @@ std::string optionalNumber(const std::optional<float>& value) {
 
 class Lv2Maker final : public SessionMaker {
 public:
-    Lv2Maker(std::string uri, std::vector<std::pair<int32_t, float>> controls, float rate)
-        : uri_(std::move(uri)), controls_(std::move(controls)), rate_(rate) {}
+    Lv2Maker(std::string uri, std::vector<std::pair<int32_t, float>> controls,
+             std::vector<std::pair<int32_t, float>> otherBlocks, float rate)
+        : uri_(std::move(uri)),
+          controls_(std::move(controls)),
+          otherBlocks_(std::move(otherBlocks)),
+          rate_(rate) {}
 
     std::unique_ptr<Session> start(int32_t block, std::string& error) const override {
-        return Lv2Session::start(uri_, controls_, rate_, block, error);
+        return Lv2Session::start(uri_, controls_, rate_, block, error, otherBlocks_);
     }
 
 private:
     std::string uri_;
     std::vector<std::pair<int32_t, float>> controls_;
+    std::vector<std::pair<int32_t, float>> otherBlocks_;
     float rate_;
 };
 
@@ -41,7 +46,7 @@ private:
 
 std::unique_ptr<Lv2Session> Lv2Session::start(
     const std::string& uri, const std::vector<std::pair<int32_t, float>>& controls, float rate,
-    int32_t block, std::string& error) {
+    int32_t block, std::string& error, const std::vector<std::pair<int32_t, float>>& otherBlocks) {
     resetFloatEnvironment();
     auto effect = fxhost::openEffect(uri, fxhost::OpenSettings{rate, block}, error);
     if (!effect) {
@@ -55,6 +60,10 @@ std::unique_ptr<Lv2Session> Lv2Session::start(
     for (const auto& [index, value] : controls) effect->setControl(index, value);
     effect->activate();
     std::unique_ptr<Lv2Session> session(new Lv2Session(std::move(effect), block));
+    for (const auto& [index, other] : otherBlocks) {
+        session->evenBlocks_.emplace_back(index, session->effect_->control(index));
+        session->oddBlocks_.emplace_back(index, other);
+    }
     session->settleEnvironment();
     return session;
 }
@@ -72,6 +81,12 @@ void Lv2Session::run(AudioPath, int64_t frames) {
     fxhost::Effect& effect = *effect_;
     for (int64_t done = 0; done < frames; done += block_) {
         nextInputs();
+        if (!oddBlocks_.empty()) {
+            for (const auto& [index, value] : (blocks_ % 2 == 0 ? evenBlocks_ : oddBlocks_)) {
+                effect.setControl(index, value);
+            }
+            ++blocks_;
+        }
         effect.run(AudioPath::Run, inputPointers_.data(), outputPointers_.data(), block_);
     }
     settleEnvironment();
@@ -97,13 +112,18 @@ std::unique_ptr<SessionMaker> openLv2Plugin(const PluginChoice& choice, const Se
         return nullptr;
     }
     std::vector<std::pair<int32_t, float>> controls;
-    if (!resolveControls(choice, description, controls, error)) {
+    std::vector<std::pair<int32_t, float>> otherBlocks;
+    PluginChoice moving = choice;
+    moving.controls = choice.otherBlocks;
+    if (!resolveControls(choice, description, controls, error) ||
+        !resolveControls(moving, description, otherBlocks, error)) {
         failure.commandLine = true;
         return nullptr;
     }
     report.canReplace = false;
     report.name = description.name.empty() ? description.id : description.name;
-    return std::make_unique<Lv2Maker>(choice.path, std::move(controls), settings.sampleRate);
+    return std::make_unique<Lv2Maker>(choice.path, std::move(controls), std::move(otherBlocks),
+                                      settings.sampleRate);
 }
 
 bool describeLv2(const std::string& uri, std::string& text, std::string& error) {

@@ -18,10 +18,12 @@ namespace bench {
 class Lv2Session final : public Session {
 public:
     // The plug-in that uri (or a bundle's folder) names, made for the rate and block size, its
-    // controls (by control index) set and activated. Null with one line in error on failure.
-    static std::unique_ptr<Lv2Session> start(const std::string& uri,
-                                             const std::vector<std::pair<int32_t, float>>& controls,
-                                             float rate, int32_t block, std::string& error);
+    // controls (by control index) set and activated. Those among otherBlocks move: they take
+    // those values on every second block. Null with one line in error on failure.
+    static std::unique_ptr<Lv2Session> start(
+        const std::string& uri, const std::vector<std::pair<int32_t, float>>& controls, float rate,
+        int32_t block, std::string& error,
+        const std::vector<std::pair<int32_t, float>>& otherBlocks = {});
     ~Lv2Session() override;
 
     const fxhost::Effect& effect() const { return *effect_; }
@@ -33,6 +35,10 @@ private:
     Lv2Session(std::unique_ptr<fxhost::Effect> effect, int32_t block);
 
     std::unique_ptr<fxhost::Effect> effect_;
+    // The controls that move: what they take on the even blocks and on the odd ones.
+    std::vector<std::pair<int32_t, float>> evenBlocks_;
+    std::vector<std::pair<int32_t, float>> oddBlocks_;
+    int64_t blocks_ = 0;
 };
 
 // Opens the plug-in the choice names, checks its channels and the controls the choice sets (by

@@ -55,6 +55,11 @@ if [ -e "$OUT/bench/tavrenix_floor_sweep_avx2.so" ] && grep -qw avx2 /proc/cpuin
 fi
 PLUGINS+=("$OUT/tavrenix.lv2@feedback=99")
 NAMES+=(Tavrenix)
+# The LV2 edition with a control moving on every block, as automation moves it: a gain (Effect
+# between 20 and 80 %) and the delay (Delay between 0.3 and 1.2 ms, a cross-fade each time), each
+# change ramped.
+PLUGINS+=("$OUT/tavrenix.lv2@feedback=99,effect=20/80" "$OUT/tavrenix.lv2@feedback=99,delay=0.3/1.2")
+NAMES+=("Tavrenix, Effect moving" "Tavrenix, Delay moving")
 
 # The flangers: name, plug-in with its values, and what the values mean in the plug-in's units.
 FLANGERS=(

@@ -21,6 +21,7 @@ TEST(PluginChoice, ReadingLv2Forms) {
         bool lv2;
         std::string path;
         Controls controls;
+        Controls otherBlocks = {};  // the values of controls that move, on every second block
     };
     const std::string bundle = ::testing::TempDir();  // an existing folder reads as a bundle
     const Case cases[] = {
@@ -53,6 +54,17 @@ TEST(PluginChoice, ReadingLv2Forms) {
         {"urn:a:b@feedback=nan", false, true, "", {}},
         {"urn:a:b@feedback=0.5,,pan=1", false, true, "", {}},
         {"y.so@feedback=0.5", false, false, "", {}},  // a VST library's parameters go by index
+        // A control that moves on every block, and what is not one.
+        {"urn:a:b@feedback=99,effect=20/80",
+         true,
+         true,
+         "urn:a:b",
+         {{"feedback", 99.0f}, {"effect", 20.0f}},
+         {{"effect", 80.0f}}},
+        {"urn:a:b@effect=20/", false, true, "", {}},
+        {"urn:a:b@effect=/80", false, true, "", {}},
+        {"urn:a:b@effect=20/80/50", false, true, "", {}},
+        {"y.so@1=0.2/0.5", false, false, "", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -63,6 +75,7 @@ TEST(PluginChoice, ReadingLv2Forms) {
             EXPECT_EQ(choice.lv2(), c.lv2);
             EXPECT_EQ(choice.path, c.path);
             EXPECT_EQ(choice.controls, c.controls);
+            EXPECT_EQ(choice.otherBlocks, c.otherBlocks);
             EXPECT_TRUE(choice.parameters.empty());
         } else {
             EXPECT_NE(error.find(c.lv2 ? "symbol=VALUE" : "INDEX=VALUE"), std::string::npos)
