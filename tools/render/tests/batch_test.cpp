@@ -26,6 +26,13 @@ V writeInputs(const ScratchFolder& folder) {
     return {folder / "a.wav", folder / "b.wav", folder / "c.flac"};
 }
 
+// The inputs, and b.wav's output from an earlier call already in the output folder.
+V withAnEarlierTake(const ScratchFolder& folder) {
+    fs::create_directory(folder / "out");
+    writeBytes(folder / "out/b.wav", "an earlier take");
+    return writeInputs(folder);
+}
+
 struct BatchCase {
     const char* what;
     V options;  // besides --output-dir and the inputs; the one-file renders get them too
@@ -84,22 +91,14 @@ const BatchCase kCases[] = {
     {"an output there already, without --overwrite",
      {},
      false,
-     [](const ScratchFolder& f) {
-         fs::create_directory(f / "out");
-         writeBytes(f / "out/b.wav", "an earlier take, to be kept");
-         return writeInputs(f);
-     },
+     withAnEarlierTake,
      1,
      {"a.wav", "c.flac"},
      {"b.wav"}},
     {"an output there already, with --overwrite",
      {"--overwrite"},
      false,
-     [](const ScratchFolder& f) {
-         fs::create_directory(f / "out");
-         writeBytes(f / "out/b.wav", "an earlier take, to be replaced");
-         return writeInputs(f);
-     },
+     withAnEarlierTake,
      0,
      {"a.wav", "b.wav", "c.flac"},
      {}},
