@@ -61,15 +61,16 @@ std::unique_ptr<Effect> openEffect(const std::string& choice, const OpenSettings
     return openEffect(choice, settings, {}, error);
 }
 
-std::unique_ptr<Effect> openEffect(const std::string& choice, const OpenSettings& settings,
-                                   const std::vector<std::string>& lv2Folders, std::string& error) {
+std::unique_ptr<PluginSource> openSource(const std::string& choice,
+                                         const std::vector<std::string>& lv2Folders,
+                                         std::string& error) {
     std::error_code fsError;
     const bool exists = fs::exists(choice, fsError);
     const bool folder = exists && fs::is_directory(choice, fsError);
-    if (exists && !folder) return openVst(choice, settings, error);
+    if (exists && !folder) return openVstSource(choice, error);
 #if TAVRENIX_HOST_LV2
-    if (folder) return openLv2Bundle(choice, settings, error);
-    if (looksLikeUri(choice)) return openLv2Uri(choice, settings, lv2Folders, error);
+    if (folder) return openLv2BundleSource(choice, error);
+    if (looksLikeUri(choice)) return openLv2UriSource(choice, lv2Folders, error);
 #else
     (void)lv2Folders;
     if (folder || looksLikeUri(choice)) {
@@ -79,6 +80,12 @@ std::unique_ptr<Effect> openEffect(const std::string& choice, const OpenSettings
 #endif
     error = "plug-in " + choice + " does not exist";
     return nullptr;
+}
+
+std::unique_ptr<Effect> openEffect(const std::string& choice, const OpenSettings& settings,
+                                   const std::vector<std::string>& lv2Folders, std::string& error) {
+    const std::unique_ptr<PluginSource> source = openSource(choice, lv2Folders, error);
+    return source ? source->make(settings, error) : nullptr;
 }
 
 }  // namespace fxhost

@@ -125,6 +125,33 @@ protected:
     Description description_;
 };
 
+// What a plug-in choice names, loaded once: a VST library, or an LV2 plug-in together with the
+// lilv world it was found in. Each make() gives a fresh instance, the same as openEffect() would,
+// without loading the library or reading the installed metadata again, so that a tool running
+// many instances of one plug-in loads it once. The instances share what the source loaded: make(),
+// an LV2 instance's presets() and applyPreset() and the destruction of an LV2 instance each read
+// or change the source's world, so no two of these may run at the same time; everything else an
+// instance does touches only that instance and may run beside them on a thread of its own.
+class PluginSource {
+public:
+    virtual ~PluginSource() = default;
+    PluginSource(const PluginSource&) = delete;
+    PluginSource& operator=(const PluginSource&) = delete;
+
+    // A new instance for settings, with the thread's floating-point modes kept; null with one
+    // line in error if it cannot be made.
+    virtual std::unique_ptr<Effect> make(const OpenSettings& settings, std::string& error) = 0;
+
+protected:
+    PluginSource() = default;
+};
+
+// Loads what choice names (see openEffect) without making an instance; null with one line in
+// error on failure.
+std::unique_ptr<PluginSource> openSource(const std::string& choice,
+                                         const std::vector<std::string>& lv2Folders,
+                                         std::string& error);
+
 // Opens what choice names: a VST library's path, an LV2 bundle's folder (the one plug-in in it)
 // or an LV2 plug-in's URI, found along LV2_PATH or the standard folders, then in the bundles of
 // each of lv2Folders in turn. The instance is made for settings (a VST effect is opened and told

@@ -20,7 +20,7 @@ using AtomBuffer = std::vector<uint64_t>;
 
 class Lv2Effect final : public Effect {
 public:
-    Lv2Effect(std::unique_ptr<Lv2World> world, Lv2Layout layout, const OpenSettings& settings)
+    Lv2Effect(std::shared_ptr<Lv2World> world, Lv2Layout layout, const OpenSettings& settings)
         : world_(std::move(world)),
           features_(settings.sampleRate, settings.maxBlock),
           ports_(std::move(layout.ports)),
@@ -41,7 +41,8 @@ public:
     }
 
     ~Lv2Effect() override {
-        // Before the world: the instance's library is the world's to let go.
+        // Before this instance's hold on the world: the instance's library is the world's to let
+        // go.
         if (instance_ != nullptr) lilv_instance_free(instance_);
     }
 
@@ -176,7 +177,7 @@ private:
         }
     }
 
-    std::unique_ptr<Lv2World> world_;
+    std::shared_ptr<Lv2World> world_;  // the source's, and every instance's it made
     Lv2Features features_;
     std::vector<PortPlan> ports_;
     std::vector<float> controls_;
@@ -190,13 +191,31 @@ private:
     LilvInstance* instance_ = nullptr;
 };
 
+class Lv2Source final : public PluginSource {
+public:
+    Lv2Source(std::shared_ptr<Lv2World> world, const LilvPlugin* plugin)
+        : world_(std::move(world)), plugin_(plugin) {}
+
+    std::unique_ptr<Effect> make(const OpenSettings& settings, std::string& error) override {
+        // Making the instance runs the plug-in's code, which may change the thread's modes and
+        // not change them back.
+        const vsthost::FloatingPointModesKept modes;
+        Lv2Layout layout;
+        if (!describeLv2(*world_, plugin_, settings.sampleRate, layout, error)) return nullptr;
+        auto effect = std::make_unique<Lv2Effect>(world_, std::move(layout), settings);
+        if (!effect->instantiate(plugin_, settings.sampleRate, error)) return nullptr;
+        return effect;
+    }
+
+private:
+    std::shared_ptr<Lv2World> world_;
+    const LilvPlugin* plugin_;  // the world's
+};
+
 template <typename Find>
-std::unique_ptr<Effect> openWith(Lv2World::Load load, const std::vector<std::string>& folders,
-                                 const OpenSettings& settings, std::string& error, Find find) {
-    // Loading and making the instance run the plug-in's initialisers, which may change the
-    // thread's modes and not change them back.
-    const vsthost::FloatingPointModesKept modes;
-    auto world = std::make_unique<Lv2World>(load, folders);
+std::unique_ptr<PluginSource> openWith(Lv2World::Load load, const std::vector<std::string>& folders,
+                                       std::string& error, Find find) {
+    auto world = std::make_shared<Lv2World>(load, folders);
     const LilvPlugin* plugin = find(*world);
     if (plugin == nullptr) return nullptr;
     if (!lilv_plugin_verify(plugin)) {
@@ -204,24 +223,20 @@ std::unique_ptr<Effect> openWith(Lv2World::Load load, const std::vector<std::str
                 " is described incompletely (lilv cannot verify it)";
         return nullptr;
     }
-    Lv2Layout layout;
-    if (!describeLv2(*world, plugin, settings.sampleRate, layout, error)) return nullptr;
-    auto effect = std::make_unique<Lv2Effect>(std::move(world), std::move(layout), settings);
-    if (!effect->instantiate(plugin, settings.sampleRate, error)) return nullptr;
-    return effect;
+    return std::make_unique<Lv2Source>(std::move(world), plugin);
 }
 
 }  // namespace
 
-std::unique_ptr<Effect> openLv2Uri(const std::string& uri, const OpenSettings& settings,
-                                   const std::vector<std::string>& folders, std::string& error) {
-    return openWith(Lv2World::Load::Installed, folders, settings, error,
+std::unique_ptr<PluginSource> openLv2UriSource(const std::string& uri,
+                                               const std::vector<std::string>& folders,
+                                               std::string& error) {
+    return openWith(Lv2World::Load::Installed, folders, error,
                     [&](const Lv2World& world) { return world.byUri(uri, error); });
 }
 
-std::unique_ptr<Effect> openLv2Bundle(const std::string& folder, const OpenSettings& settings,
-                                      std::string& error) {
-    return openWith(Lv2World::Load::Nothing, {}, settings, error,
+std::unique_ptr<PluginSource> openLv2BundleSource(const std::string& folder, std::string& error) {
+    return openWith(Lv2World::Load::Nothing, {}, error,
                     [&](Lv2World& world) { return world.inBundle(folder, error); });
 }
 

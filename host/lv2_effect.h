@@ -11,11 +11,11 @@
 namespace fxhost {
 
 // The plug-in of this URI, found along LV2_PATH or the standard folders, else in the bundles of
-// the folders given (see Lv2World).
-std::unique_ptr<Effect> openLv2Uri(const std::string& uri, const OpenSettings& settings,
-                                   const std::vector<std::string>& folders, std::string& error);
+// the folders given (see Lv2World); its instances share the world it was found in.
+std::unique_ptr<PluginSource> openLv2UriSource(const std::string& uri,
+                                               const std::vector<std::string>& folders,
+                                               std::string& error);
 // The one plug-in in the bundle in folder.
-std::unique_ptr<Effect> openLv2Bundle(const std::string& folder, const OpenSettings& settings,
-                                      std::string& error);
+std::unique_ptr<PluginSource> openLv2BundleSource(const std::string& folder, std::string& error);
 
 }  // namespace fxhost

@@ -69,40 +69,55 @@ private:
     std::unique_ptr<vsthost::PluginInstance> plugin_;
 };
 
+class VstSource final : public PluginSource {
+public:
+    VstSource(std::shared_ptr<vsthost::PluginLibrary> library, std::string path)
+        : library_(std::move(library)), path_(std::move(path)) {}
+
+    std::unique_ptr<Effect> make(const OpenSettings& settings, std::string& error) override {
+        std::unique_ptr<vsthost::PluginInstance> plugin;
+        {
+            // Whatever the entry point does to the thread's modes.
+            const vsthost::FloatingPointModesKept modes;
+            plugin = vsthost::PluginInstance::create(library_, error);
+            if (!plugin) return nullptr;
+        }
+        if (plugin->numInputs() < 0 || plugin->numInputs() > kMaxChannels ||
+            plugin->numOutputs() < 0 || plugin->numOutputs() > kMaxChannels) {
+            error = "plug-in " + path_ + " declares " + std::to_string(plugin->numInputs()) +
+                    " inputs and " + std::to_string(plugin->numOutputs()) +
+                    " outputs; a host can serve 0 to 256 of each";
+            return nullptr;
+        }
+        if (plugin->numParams() < 0 || plugin->numParams() > kMaxParameters ||
+            plugin->numPrograms() < 0) {
+            error = "plug-in " + path_ + " declares " + std::to_string(plugin->numParams()) +
+                    " parameters and " + std::to_string(plugin->numPrograms()) + " programs";
+            return nullptr;
+        }
+        plugin->open();
+        plugin->setSampleRate(static_cast<float>(settings.sampleRate));
+        plugin->setBlockSize(settings.maxBlock);
+        auto effect = std::make_unique<VstEffect>(std::move(plugin), path_);
+        effect->setSampleRate(settings.sampleRate);
+        return effect;
+    }
+
+private:
+    std::shared_ptr<vsthost::PluginLibrary> library_;
+    std::string path_;
+};
+
 }  // namespace
 
-std::unique_ptr<Effect> openVst(const std::string& path, const OpenSettings& settings,
-                                std::string& error) {
-    std::unique_ptr<vsthost::PluginInstance> plugin;
-    {
-        // Whatever the library's initialisers and entry point do to the thread's modes.
-        const vsthost::FloatingPointModesKept modes;
-        // A bare file name would make the loader search the library path instead of this folder.
-        const std::string where = path.find('/') == std::string::npos ? "./" + path : path;
-        auto library = vsthost::PluginLibrary::open(where, error);
-        if (!library) return nullptr;
-        plugin = vsthost::PluginInstance::create(library, error);
-        if (!plugin) return nullptr;
-    }
-    if (plugin->numInputs() < 0 || plugin->numInputs() > kMaxChannels || plugin->numOutputs() < 0 ||
-        plugin->numOutputs() > kMaxChannels) {
-        error = "plug-in " + path + " declares " + std::to_string(plugin->numInputs()) +
-                " inputs and " + std::to_string(plugin->numOutputs()) +
-                " outputs; a host can serve 0 to 256 of each";
-        return nullptr;
-    }
-    if (plugin->numParams() < 0 || plugin->numParams() > kMaxParameters ||
-        plugin->numPrograms() < 0) {
-        error = "plug-in " + path + " declares " + std::to_string(plugin->numParams()) +
-                " parameters and " + std::to_string(plugin->numPrograms()) + " programs";
-        return nullptr;
-    }
-    plugin->open();
-    plugin->setSampleRate(static_cast<float>(settings.sampleRate));
-    plugin->setBlockSize(settings.maxBlock);
-    auto effect = std::make_unique<VstEffect>(std::move(plugin), path);
-    effect->setSampleRate(settings.sampleRate);
-    return effect;
+std::unique_ptr<PluginSource> openVstSource(const std::string& path, std::string& error) {
+    // Whatever the library's initialisers do to the thread's modes.
+    const vsthost::FloatingPointModesKept modes;
+    // A bare file name would make the loader search the library path instead of this folder.
+    const std::string where = path.find('/') == std::string::npos ? "./" + path : path;
+    auto library = vsthost::PluginLibrary::open(where, error);
+    if (!library) return nullptr;
+    return std::make_unique<VstSource>(std::move(library), path);
 }
 
 }  // namespace fxhost

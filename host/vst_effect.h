@@ -9,9 +9,9 @@
 
 namespace fxhost {
 
-// Loads the library at path, creates and opens one instance and tells it the rate and block
-// size; null with the reason in error if the library cannot be loaded or its record is unusable.
-std::unique_ptr<Effect> openVst(const std::string& path, const OpenSettings& settings,
-                                std::string& error);
+// Loads the library at path; each instance the source makes is created through the library's
+// entry point, opened and told the rate and block size. Null with the reason in error if the
+// library cannot be loaded; make() gives null if the record it returns is unusable.
+std::unique_ptr<PluginSource> openVstSource(const std::string& path, std::string& error);
 
 }  // namespace fxhost

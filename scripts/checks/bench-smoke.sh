@@ -3,8 +3,9 @@
 # Tavrenix (its VST build and its LV2 edition), the floor kernels and whichever Debian peers are
 # installed (the VST delays, mda ThruZero as an LV2 flanger) for a few milliseconds of audio each
 # and must print the whole table; the delay check must pass Tavrenix's sweep and fail it held;
-# bad input must give one line naming what was wrong and a non-zero exit. scripts/bench.sh is
-# the command that measures.
+# bad input must give one line naming what was wrong and a non-zero exit; scripts/bench-batch.sh
+# must run on two short files. scripts/bench.sh and scripts/bench-batch.sh are the commands that
+# measure.
 source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 
 build_preset ci >/dev/null
@@ -58,5 +59,10 @@ for bad in "/nonexistent/plugin.so" "build/ci/tavrenix.so@2=loud" "build/ci/tavr
     [ "$(wc -l <<<"$err")" -eq 1 ] || fail "'$bad' gave more than one line: $err"
 done
 if "$TOOL" -b 0 build/ci/tavrenix.so >/dev/null 2>&1; then fail "block size 0 was accepted"; fi
+
+echo "bench-smoke: the batch bench runs (two short files, --jobs 2 against --jobs 1)"
+batch=$(TAVRENIX_BENCH_BUILD=build/ci BENCH_BATCH_FILES=2 BENCH_BATCH_SECONDS=0.1 \
+    BENCH_BATCH_RUNS=1 BENCH_BATCH_JOBS=2 bash scripts/bench-batch.sh) || fail "bench-batch.sh failed"
+grep -q "speed-up" <<<"$batch" || fail "bench-batch.sh printed no speed-up:"$'\n'"$batch"
 
 echo "bench-smoke: passed"

@@ -111,6 +111,17 @@ const OutputFormat& outputFormatForPath(const std::string& path) {
                      outputFormatNames() + ")");
 }
 
+std::string extensionFor(const OutputFormat& format) {
+    // The first extension of the table that asks for the same container.
+    const int container = format.sndfileFormat & SF_FORMAT_TYPEMASK;
+    for (const ExtensionFormat& e : kExtensions) {
+        if ((outputFormatNamed(e.format).sndfileFormat & SF_FORMAT_TYPEMASK) == container) {
+            return e.extension;
+        }
+    }
+    return ".wav";
+}
+
 std::string truncationInLog(const std::string& log) {
     // libsndfile notes a chunk longer than the file holds as "<chunk> : <length> (should be
     // <what is there>)". Only the chunks that carry the sound count: a WAV's RIFF total may be

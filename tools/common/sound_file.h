@@ -38,6 +38,8 @@ const OutputFormat& outputFormatNamed(const std::string& name);
 // The format that the file name's extension asks for (.wav, .flac, .aiff, .ogg...); throws
 // UsageError when the extension names none.
 const OutputFormat& outputFormatForPath(const std::string& path);
+// The extension a file written in format usually has: ".wav" for wav and wav16, ".flac"...
+std::string extensionFor(const OutputFormat& format);
 // "wav, wav16, ...": the names for messages and help.
 std::string outputFormatNames();
 // Whether the format stores integers (wav16, flac...), which hold nothing beyond full scale: the

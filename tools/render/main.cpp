@@ -16,9 +16,11 @@
 
 #include "tools/common/command_line.h"
 #include "tools/common/sound_file.h"
+#include "tools/render/batch.h"
 #include "tools/render/listing.h"
 #include "tools/render/plugin_setup.h"
 #include "tools/render/render.h"
+#include "tools/render/render_file.h"
 
 namespace {
 
@@ -30,15 +32,17 @@ using tavrenix_tools::ToolError;
 using tavrenix_tools::UsageError;
 
 constexpr const char* kTool = "tavrenix-render";
-constexpr int kExitInterrupted = 130;
 // The rate a listing's display texts are given at; a render uses its input's own.
 constexpr float kListingRate = 44100.0f;
 // A day: far beyond any echo, and a guard against a tail typed in samples or milliseconds.
 constexpr double kMaxTail = 86400.0;
+// Far more threads than any machine has processors for.
+constexpr int kMaxJobs = 4096;
 
 struct Options {
-    std::string input;
-    std::string output;
+    std::vector<std::string> files;  // IN and OUT, or with an output folder the inputs
+    std::string outputDir;
+    std::optional<int> jobs;
     std::string plugin;
     tavrenix_render::PluginSettings setup;
     std::string path = "replacing";
@@ -53,34 +57,6 @@ struct Options {
 };
 
 void onSignal(int) { tavrenix_render::stopRequested.store(true); }
-
-// "; control outputs: level=0.5, latency=64 samples" for a plug-in that has any, else nothing.
-std::string controlOutputsText(const fxhost::Description& d, const std::vector<float>& values) {
-    std::string text;
-    for (std::size_t i = 0; i < d.controlOutputs.size() && i < values.size(); ++i) {
-        const fxhost::Control& c = d.controlOutputs[i];
-        char value[32];
-        std::snprintf(value, sizeof value, "%g", static_cast<double>(values[i]));
-        text += (text.empty() ? "; control outputs: " : ", ") + c.symbol + "=" + value +
-                (c.latency ? " samples" : "");
-    }
-    return text;
-}
-
-// OUT may not be IN, may not be a folder, and is replaced only when asked.
-void checkOutput(const Options& o) {
-    std::error_code error;
-    if (fs::is_directory(o.output, error)) {
-        throw ToolError("output " + o.output + " is a folder; give a file name");
-    }
-    if (!fs::exists(o.output, error)) return;
-    if (fs::equivalent(o.input, o.output, error)) {
-        throw ToolError("output " + o.output + " is the same file as the input");
-    }
-    if (!o.overwrite) {
-        throw ToolError("output " + o.output + " exists already; give --overwrite to replace it");
-    }
-}
 
 std::string pluginPath(const Options& o) {
     if (!o.plugin.empty()) return o.plugin;
@@ -104,92 +80,61 @@ int list(const Options& o) {
     return std::cout.good() ? 0 : kExitFailure;
 }
 
-AudioPath choosePath(const Options& o, bool pathGiven, const fxhost::Effect& plugin,
-                     const std::string& pluginFile) {
-    if (plugin.offers(AudioPath::Run)) {
-        if (pathGiven) {
-            throw UsageError("--path is for VST plug-ins; " + pluginFile +
-                             " is an LV2 plug-in, which has one audio call");
-        }
-        return AudioPath::Run;
-    }
-    const bool canReplace = plugin.offers(AudioPath::Replacing);
-    if (o.path == "accumulating") {
-        if (!plugin.offers(AudioPath::Accumulating)) {
-            throw UsageError("plug-in " + pluginFile +
-                             " has no accumulating path; use --path replacing");
-        }
-        return AudioPath::Accumulating;
-    }
-    if (canReplace) return AudioPath::Replacing;
-    if (pathGiven) {
-        throw UsageError("plug-in " + pluginFile +
-                         " has no replacing path; use --path accumulating");
-    }
-    if (!o.quiet) {
-        std::cerr << kTool << ": note: " << pluginFile
-                  << " has no replacing path; rendering through the accumulating one\n";
-    }
-    return AudioPath::Accumulating;
+tavrenix_render::FilePlan filePlan(const Options& o, bool pathGiven, fxhost::PluginSource& source,
+                                   const std::string& pluginFile) {
+    tavrenix_render::FilePlan plan;
+    plan.source = &source;
+    plan.pluginFile = pluginFile;
+    plan.setup = o.setup;
+    plan.path = o.path;
+    plan.pathGiven = pathGiven;
+    plan.blockSize = o.blockSize;
+    plan.tailSeconds = o.tail;
+    plan.channel = o.channel;
+    plan.overwrite = o.overwrite;
+    plan.quiet = o.quiet;
+    return plan;
 }
 
-int renderFile(const Options& o, bool pathGiven) {
-    if (o.input.empty() || o.output.empty()) {
-        throw UsageError("give IN and OUT sound files (or --list); see --help");
+int renderOne(const Options& o, bool pathGiven) {
+    if (o.files.size() > 2) {
+        throw UsageError("unexpected argument " + o.files[2] +
+                         "; give IN and OUT, or --output-dir DIR and any number of inputs");
     }
+    if (o.files.size() < 2) {
+        throw UsageError(
+            "give IN and OUT sound files (or --output-dir DIR and the inputs, or "
+            "--list); see --help");
+    }
+    const std::string& input = o.files[0];
+    const std::string& output = o.files[1];
     const tavrenix_tools::OutputFormat& format = o.format.empty()
-                                                     ? tavrenix_tools::outputFormatForPath(o.output)
+                                                     ? tavrenix_tools::outputFormatForPath(output)
                                                      : tavrenix_tools::outputFormatNamed(o.format);
-    tavrenix_tools::SoundReader reader(o.input);
-    checkOutput(o);
-    if (o.channel && *o.channel > reader.channels()) {
-        throw UsageError("--channel " + std::to_string(*o.channel) + " is out of range: " +
-                         o.input + " has " + std::to_string(reader.channels()) +
-                         (reader.channels() == 1 ? " channel" : " channels"));
-    }
-
     const std::string pluginFile = pluginPath(o);
-    auto plugin = tavrenix_render::loadPlugin(
-        pluginFile, {static_cast<double>(reader.sampleRate()), o.blockSize});
-    tavrenix_render::applySettings(*plugin, o.setup);
-
-    tavrenix_render::RenderSettings settings;
-    settings.path = choosePath(o, pathGiven, *plugin, pluginFile);
-    settings.blockSize = o.blockSize;
-    settings.tailSeconds = o.tail;
-    settings.channel = o.channel;
-    settings.progress = !o.quiet && ::isatty(STDERR_FILENO) == 1;
-
-    tavrenix_tools::SoundWriter writer(o.output, format, plugin->numOutputs(), reader.sampleRate());
-    const tavrenix_render::RenderSummary summary =
-        tavrenix_render::render(*plugin, reader, writer, settings);
-    writer.commit();
-
-    if (!o.quiet) {
-        const double seconds = static_cast<double>(summary.frames) / summary.sampleRate;
-        std::string peaks;
-        for (float p : summary.peaks) {
-            peaks += (peaks.empty() ? "" : ", ") + tavrenix_render::decibels(p);
-        }
-        char line[512];
-        std::snprintf(
-            line, sizeof line,
-            "rendered %.2f s (%lld frames at %d Hz) into %s; peak per output: %s; %.0fx real time",
-            seconds, static_cast<long long>(summary.frames), summary.sampleRate, o.output.c_str(),
-            peaks.c_str(), seconds / std::max(summary.wallSeconds, 1e-6));
-        std::cout << line;
-        if (summary.nonFinite > 0) {
-            std::cout << "; " << summary.nonFinite << " samples are not finite (NaN or infinite)";
-        }
-        std::cout << controlOutputsText(plugin->description(), summary.controlOutputs);
-        std::cout << "\n";
-    }
+    const auto source = tavrenix_render::openPlugin(pluginFile);
+    const tavrenix_render::FileOutcome outcome =
+        tavrenix_render::renderFile(filePlan(o, pathGiven, *source, pluginFile), input, output,
+                                    format, !o.quiet && ::isatty(STDERR_FILENO) == 1);
+    if (!o.quiet) std::cout << outcome.summary << "\n";
     // On standard error and even under --quiet, which silences the progress and the summary:
     // those only report, where this says the file holds other samples than the plug-in gave, a
     // loss no later step can undo and that a script would otherwise never hear of.
-    const std::string clipped = tavrenix_render::clippingWarning(summary, format, o.output);
-    if (!clipped.empty()) std::cerr << kTool << ": warning: " << clipped << "\n";
+    if (!outcome.clipped.empty()) std::cerr << kTool << ": warning: " << outcome.clipped << "\n";
     return 0;
+}
+
+int renderMany(const Options& o, bool pathGiven) {
+    if (o.files.empty())
+        throw UsageError("--output-dir DIR takes the inputs to render; see --help");
+    tavrenix_render::Batch batch;
+    batch.inputs = o.files;
+    batch.outputFolder = o.outputDir;
+    batch.format = o.format;
+    batch.jobs = o.jobs.value_or(tavrenix_render::processorCount());
+    const std::string pluginFile = pluginPath(o);
+    const auto source = tavrenix_render::openPlugin(pluginFile);
+    return tavrenix_render::renderBatch(batch, filePlan(o, pathGiven, *source, pluginFile));
 }
 
 }  // namespace
@@ -201,12 +146,20 @@ int main(int argc, char** argv) {
         "its own rate, feeds the plug-in's inputs and writes all of its outputs to OUT at "
         "the same rate.",
         kTool};
-    app.add_option("IN", o.input,
-                   "input sound file: anything libsndfile reads (WAV, FLAC, AIFF, Ogg...)")
-        ->type_name("FILE");
-    app.add_option("OUT", o.output,
-                   "output sound file; its format follows the extension (.wav: 32-bit float WAV)")
-        ->type_name("FILE");
+    app.add_option("FILES", o.files,
+                   "IN OUT: the input sound file (anything libsndfile reads: WAV, FLAC, AIFF, "
+                   "Ogg...) and the output, whose format follows its extension (.wav: 32-bit "
+                   "float WAV); with --output-dir, any number of inputs")
+        ->type_name("IN OUT | IN...");
+    app.add_option("--output-dir", o.outputDir,
+                   "render every input into this folder (made if missing), each under its own "
+                   "file name, with the same plug-in and settings")
+        ->type_name("DIR");
+    app.add_option("--jobs", o.jobs,
+                   "with --output-dir: files rendered at a time, each through its own instance "
+                   "(default: the processors this process may use)")
+        ->type_name("N")
+        ->check(tavrenix_tools::wholeNumber(1, kMaxJobs));
     app.add_option("--plugin", o.plugin,
                    "a VST library, an LV2 plug-in's URI or an LV2 bundle's folder (default: the "
                    "tavrenix.so beside this tool)")
@@ -269,10 +222,14 @@ int main(int argc, char** argv) {
     try {
         if (o.json && !o.list) throw UsageError("--json goes with --list");
         if (o.list) {
-            if (!o.input.empty()) throw UsageError("--list takes no IN or OUT");
+            if (!o.files.empty()) throw UsageError("--list takes no IN or OUT");
             return list(o);
         }
-        return renderFile(o, pathOption->count() > 0);
+        if (o.outputDir.empty()) {
+            if (o.jobs) throw UsageError("--jobs goes with --output-dir");
+            return renderOne(o, pathOption->count() > 0);
+        }
+        return renderMany(o, pathOption->count() > 0);
     } catch (const UsageError& e) {
         std::cerr << kTool << ": " << e.what() << "\n";
         return kExitUsage;
@@ -280,8 +237,9 @@ int main(int argc, char** argv) {
         std::cerr << kTool << ": " << e.what() << "\n";
         return kExitFailure;
     } catch (const tavrenix_render::Interrupted&) {
-        std::cerr << kTool << ": interrupted; " << o.output << " was not written\n";
-        return kExitInterrupted;
+        // Only a single render lets this out; a batch reports its own.
+        std::cerr << kTool << ": interrupted; " << o.files.at(1) << " was not written\n";
+        return tavrenix_render::kExitInterrupted;
     } catch (const std::exception& e) {
         std::cerr << kTool << ": " << e.what() << "\n";
         return kExitFailure;

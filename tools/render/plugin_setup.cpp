@@ -134,10 +134,17 @@ std::vector<std::string> installedLv2Folders() {
     return {lv2.string()};
 }
 
-std::unique_ptr<fxhost::Effect> loadPlugin(const std::string& choice,
+std::unique_ptr<fxhost::PluginSource> openPlugin(const std::string& choice) {
+    std::string error;
+    auto source = fxhost::openSource(choice, installedLv2Folders(), error);
+    if (!source) throw ToolError(error);
+    return source;
+}
+
+std::unique_ptr<fxhost::Effect> makePlugin(fxhost::PluginSource& source, const std::string& choice,
                                            const fxhost::OpenSettings& settings) {
     std::string error;
-    auto plugin = fxhost::openEffect(choice, settings, installedLv2Folders(), error);
+    auto plugin = source.make(settings, error);
     if (!plugin) throw ToolError(error);
     if (plugin->numInputs() > kMaxChannels || plugin->numOutputs() < 1 ||
         plugin->numOutputs() > kMaxChannels) {
@@ -146,6 +153,12 @@ std::unique_ptr<fxhost::Effect> loadPlugin(const std::string& choice,
                         " outputs; the renderer needs 0 to 256 inputs and 1 to 256 outputs");
     }
     return plugin;
+}
+
+std::unique_ptr<fxhost::Effect> loadPlugin(const std::string& choice,
+                                           const fxhost::OpenSettings& settings) {
+    // The instance keeps what it needs of the source alive.
+    return makePlugin(*openPlugin(choice), choice, settings);
 }
 
 ParameterSetting resolveParameter(const fxhost::Effect& plugin, const std::string& text) {

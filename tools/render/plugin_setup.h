@@ -26,10 +26,18 @@ std::string defaultPluginPath();
 // prefix renders through its own bundle without LV2_PATH.
 std::vector<std::string> installedLv2Folders();
 
-// Opens what --plugin names (a VST library, an LV2 URI or bundle folder; see fxhost::openEffect,
-// a URI also in installedLv2Folders()) for the given rate and block size, keeping the tool's own
+// Loads what --plugin names (a VST library, an LV2 URI or bundle folder; see fxhost::openSource,
+// a URI also in installedLv2Folders()) once, for any number of instances. Throws ToolError with
+// the reason.
+std::unique_ptr<fxhost::PluginSource> openPlugin(const std::string& choice);
+
+// An instance from source for the given rate and block size, keeping the tool's own
 // floating-point modes. Throws ToolError with the reason, or if its channel counts are more than
-// the renderer serves.
+// the renderer serves; choice names the plug-in in the message.
+std::unique_ptr<fxhost::Effect> makePlugin(fxhost::PluginSource& source, const std::string& choice,
+                                           const fxhost::OpenSettings& settings);
+
+// Both at once, for a tool that needs one instance.
 std::unique_ptr<fxhost::Effect> loadPlugin(const std::string& choice,
                                            const fxhost::OpenSettings& settings);
 

@@ -105,11 +105,15 @@ RenderSummary render(fxhost::Effect& plugin, tavrenix_tools::SoundReader& reader
     ProgressBar progress(settings.progress, total, rate);
     const auto started = Clock::now();
 
-    plugin.activate();
+    const auto switchPlugin = [&](bool on) {
+        const auto lock = lockIfAny(settings.switchLock);
+        on ? plugin.activate() : plugin.deactivate();
+    };
+    switchPlugin(true);
     bool inputDone = false;
     while (true) {
         if (stopRequested.load()) {
-            plugin.deactivate();
+            switchPlugin(false);
             throw Interrupted{};
         }
         std::size_t frames = 0;
@@ -154,7 +158,7 @@ RenderSummary render(fxhost::Effect& plugin, tavrenix_tools::SoundReader& reader
         summary.frames += n;
         progress.update(summary.frames);
     }
-    plugin.deactivate();
+    switchPlugin(false);
     for (int32_t i = 0; i < static_cast<int32_t>(plugin.description().controlOutputs.size()); ++i) {
         summary.controlOutputs.push_back(plugin.controlOutput(i));
     }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +22,15 @@ struct RenderSettings {
     double tailSeconds = 0.0;
     std::optional<int> channel;  // 1-based file channel to feed every input; otherwise mixed
     bool progress = false;       // draw a progress bar on standard error
+    // Held while the plug-in is switched on and off, if given: LV2 forbids two instances to be
+    // made, switched or cleaned up at the same time, so renders on several threads share one.
+    std::mutex* switchLock = nullptr;
 };
+
+// A lock on mutex, or none when there is none to take.
+inline std::unique_lock<std::mutex> lockIfAny(std::mutex* mutex) {
+    return mutex != nullptr ? std::unique_lock<std::mutex>(*mutex) : std::unique_lock<std::mutex>();
+}
 
 struct RenderSummary {
     int64_t frames = 0;
@@ -45,6 +54,8 @@ std::vector<std::vector<int>> inputSources(int fileChannels, int32_t pluginInput
 // Set to stop a render between two blocks (from a signal handler); render() then throws.
 extern std::atomic<bool> stopRequested;
 struct Interrupted {};
+// The status of a call that a signal stopped: what a shell reports for a command SIGINT ended.
+constexpr int kExitInterrupted = 130;
 
 // Renders reader through plugin into writer. The plug-in must be set up already, as a host does
 // it: opened for the file's sample rate and the block size, then given the program and

@@ -22,6 +22,41 @@ const ErrorCase kCases[] = {
          return V{f.shortInput(), f.out(), f.folder / "more.wav"};
      },
      "unexpected argument /", 2},
+    {"--output-dir without inputs",
+     [](const Files& f) {
+         return V{"--output-dir", f.folder / "rendered"};
+     },
+     "--output-dir DIR takes the inputs", 2},
+    {"--jobs without --output-dir",
+     [](const Files& f) {
+         return V{f.shortInput(), f.out(), "--jobs", "2"};
+     },
+     "--jobs goes with --output-dir", 2},
+    {"no jobs at all",
+     [](const Files& f) {
+         return V{"--output-dir", f.folder / "rendered", f.shortInput(), "--jobs", "0"};
+     },
+     "--jobs: must be a whole number from 1 to 4096, not 0", 2},
+    // Settings are tried before any file of a batch is written, and its folder made.
+    {"a batch with an unknown parameter",
+     [](const Files& f) {
+         return V{"--output-dir", f.folder / "rendered", f.shortInput(), "--param", "Wobble=1"};
+     },
+     "unknown parameter 'Wobble'", 2},
+    {"a batch whose input names no format",
+     [](const Files& f) {
+         writeSound(f.folder / "take.raw-take", {testSignal(100, 1)}, 44100);
+         return V{"--output-dir", f.folder / "rendered", f.shortInput(),
+                  f.folder / "take.raw-take"};
+     },
+     "cannot tell the format of", 2},
+    {"two inputs with one file name",
+     [](const Files& f) {
+         fs::create_directory(f.folder / "other");
+         writeSound(f.folder / "other/in.wav", {testSignal(100, 2)}, 44100);
+         return V{"--output-dir", f.folder / "rendered", f.shortInput(), f.folder / "other/in.wav"};
+     },
+     "would both be written to", 2},
     {"--json without --list",
      [](const Files& f) {
          return V{f.in(), f.out(), "--json"};
