@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -178,23 +179,46 @@ SoundReader::~SoundReader() { sf_close(file_); }
 
 bool SoundReader::knownLength() const { return info_.frames < SF_COUNT_MAX / 2; }
 
-sf_count_t SoundReader::read(float* interleaved, sf_count_t count) {
-    const sf_count_t got = sf_readf_float(file_, interleaved, count);
+void SoundReader::refill() {
+    const auto channels = static_cast<std::size_t>(info_.channels);
+    buffer_.resize(static_cast<std::size_t>(kBufferedFrames) * channels);
+    const sf_count_t got = sf_readf_float(file_, buffer_.data(), kBufferedFrames);
     if (got < 0 || sf_error(file_) != SF_ERR_NO_ERROR) {
         throw ToolError("cannot decode input " + path_ + " after frame " +
                         std::to_string(position_) + ": " + sf_strerror(file_));
     }
     position_ += got;
-    if (got < count && knownLength() && position_ < info_.frames) {
+    if (got < kBufferedFrames && knownLength() && position_ < info_.frames) {
         throw ToolError("input " + path_ + " ends early: read " + std::to_string(position_) +
                         " of the " + std::to_string(info_.frames) + " frames it promises");
     }
-    return got;
+    buffer_.resize(static_cast<std::size_t>(got) * channels);
+    next_ = 0;
+    ended_ = got < kBufferedFrames;
+}
+
+sf_count_t SoundReader::read(float* interleaved, sf_count_t count) {
+    const auto channels = static_cast<std::size_t>(info_.channels);
+    sf_count_t done = 0;
+    while (done < count) {
+        if (next_ == buffer_.size()) {
+            if (ended_) break;
+            refill();
+            if (buffer_.empty()) break;
+        }
+        const auto frames = std::min<std::size_t>(static_cast<std::size_t>(count - done),
+                                                  (buffer_.size() - next_) / channels);
+        std::copy_n(buffer_.data() + next_, frames * channels,
+                    interleaved + static_cast<std::size_t>(done) * channels);
+        next_ += frames * channels;
+        done += static_cast<sf_count_t>(frames);
+    }
+    return done;
 }
 
 SoundWriter::SoundWriter(const std::string& path, const OutputFormat& format, int channels,
                          int sampleRate)
-    : path_(path) {
+    : path_(path), channels_(channels > 0 ? channels : 1) {
     SF_INFO info{};
     info.channels = channels;
     info.samplerate = sampleRate;
@@ -249,13 +273,27 @@ void SoundWriter::discard() {
 }
 
 void SoundWriter::write(const float* interleaved, sf_count_t frames) {
-    if (frames == 0) return;
-    if (sf_writef_float(file_, interleaved, frames) != frames) {
-        throw ToolError("cannot write " + path_ + ": " + sf_strerror(file_));
+    if (frames <= 0) return;
+    pending_.insert(
+        pending_.end(), interleaved,
+        interleaved + static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels_));
+    if (pending_.size() >=
+        static_cast<std::size_t>(kBufferedFrames) * static_cast<std::size_t>(channels_)) {
+        flush();
     }
 }
 
+void SoundWriter::flush() {
+    const auto frames =
+        static_cast<sf_count_t>(pending_.size() / static_cast<std::size_t>(channels_));
+    if (frames > 0 && sf_writef_float(file_, pending_.data(), frames) != frames) {
+        throw ToolError("cannot write " + path_ + ": " + sf_strerror(file_));
+    }
+    pending_.clear();
+}
+
 void SoundWriter::commit() {
+    flush();
     const int closed = sf_close(file_);
     file_ = nullptr;
     if (closed != 0) throw ToolError("cannot finish " + path_ + ": " + sf_error_number(closed));

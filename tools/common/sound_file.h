@@ -75,10 +75,19 @@ public:
     sf_count_t read(float* interleaved, sf_count_t count);
 
 private:
+    // Decodes the next stretch of the file into the buffer.
+    void refill();
+
     std::string path_;
     SF_INFO info_{};
     SNDFILE* file_ = nullptr;
-    sf_count_t position_ = 0;
+    sf_count_t position_ = 0;  // frames decoded so far
+    // Decoded frames not yet handed out: the file is read in stretches of kBufferedFrames, so
+    // that a render in small blocks makes few system calls (which, with many renders at once,
+    // the cores would queue for).
+    std::vector<float> buffer_;
+    std::size_t next_ = 0;  // the first sample of buffer_ not yet handed out
+    bool ended_ = false;
 };
 
 class SoundWriter {
@@ -92,17 +101,24 @@ public:
     SoundWriter(const SoundWriter&) = delete;
     SoundWriter& operator=(const SoundWriter&) = delete;
 
+    // Takes frames for the file; they are encoded a stretch of kBufferedFrames at a time.
     void write(const float* interleaved, sf_count_t frames);
     // Finishes the file and moves it to its name, replacing a file there.
     void commit();
 
 private:
+    void flush();
     void discard();
 
     std::string path_;
     std::string temporary_;
     SNDFILE* file_ = nullptr;
+    int channels_ = 1;
+    std::vector<float> pending_;  // frames taken but not yet encoded
     bool committed_ = false;
 };
+
+// The frames a reader decodes, or a writer encodes, at once.
+constexpr sf_count_t kBufferedFrames = 16384;
 
 }  // namespace tavrenix_tools

@@ -73,6 +73,51 @@ std::vector<std::vector<int>> inputSources(int fileChannels, int32_t pluginInput
     return sources;
 }
 
+namespace {
+
+// One input of the plug-in for a block: the mean of the file's channels that feed it (or the one
+// channel), from the interleaved frames.
+void feedInput(const float* file, int fileChannels, const std::vector<int>& feed,
+               std::size_t frames, float* input) {
+    const auto stride = static_cast<std::size_t>(fileChannels);
+    if (feed.size() == 1) {
+        const float* from = file + feed.front();
+        // Summed onto +0 as several channels are, so that a -0 in the file feeds +0 either way.
+        for (std::size_t i = 0; i < frames; ++i) input[i] = 0.0f + from[i * stride];
+        return;
+    }
+    const float weight = 1.0f / static_cast<float>(feed.size());
+    for (std::size_t i = 0; i < frames; ++i) {
+        float sum = 0.0f;
+        for (int j : feed) sum += file[i * stride + static_cast<std::size_t>(j)];
+        input[i] = sum * weight;
+    }
+}
+
+// One output of the plug-in for a block, interleaved into the file's frames at `to`, and counted
+// into the summary: its peak, the samples past full scale and those not finite. Counted in locals,
+// so that the loop stays in registers.
+void takeOutput(const float* output, std::size_t frames, std::size_t stride, float* to,
+                RenderSummary& summary, std::size_t channel) {
+    float peak = summary.peaks[channel];
+    int64_t over = 0;
+    int64_t nonFinite = 0;
+    for (std::size_t i = 0; i < frames; ++i) {
+        const float v = output[i];
+        to[i * stride] = v;
+        const float magnitude = std::fabs(v);
+        // NaN compares false and so never becomes the peak; the file keeps it as it is.
+        peak = magnitude > peak ? magnitude : peak;
+        over += magnitude > 1.0f ? 1 : 0;
+        nonFinite += std::isfinite(v) ? 0 : 1;
+    }
+    summary.peaks[channel] = peak;
+    summary.overFullScale[channel] += over;
+    summary.nonFinite += nonFinite;
+}
+
+}  // namespace
+
 RenderSummary render(fxhost::Effect& plugin, tavrenix_tools::SoundReader& reader,
                      tavrenix_tools::SoundWriter& writer, const RenderSettings& settings) {
     const int fileChannels = reader.channels();
@@ -132,27 +177,14 @@ RenderSummary render(fxhost::Effect& plugin, tavrenix_tools::SoundReader& reader
         if (frames == 0) break;
 
         for (std::size_t k = 0; k < sources.size(); ++k) {
-            const float weight = 1.0f / static_cast<float>(sources[k].size());
-            for (std::size_t i = 0; i < frames; ++i) {
-                float sum = 0.0f;
-                for (int j : sources[k]) sum += fileBlock[i * fileChannels + j];
-                in[k][i] = sources[k].size() == 1 ? sum : sum * weight;
-            }
+            feedInput(fileBlock.data(), fileChannels, sources[k], frames, in[k].data());
         }
         const auto n = static_cast<int32_t>(frames);
         for (auto& channel : out) std::fill(channel.begin(), channel.end(), 0.0f);
         plugin.run(settings.path, inputArray, outPointers.data(), n);
 
         for (std::size_t c = 0; c < out.size(); ++c) {
-            float& peak = summary.peaks[c];
-            for (std::size_t i = 0; i < frames; ++i) {
-                const float v = out[c][i];
-                outBlock[i * out.size() + c] = v;
-                // NaN compares false and so never becomes the peak; the file keeps it as it is.
-                if (std::fabs(v) > peak) peak = std::fabs(v);
-                if (std::fabs(v) > 1.0f) ++summary.overFullScale[c];
-                if (!std::isfinite(v)) ++summary.nonFinite;
-            }
+            takeOutput(out[c].data(), frames, out.size(), outBlock.data() + c, summary, c);
         }
         writer.write(outBlock.data(), static_cast<sf_count_t>(frames));
         summary.frames += n;
