@@ -119,11 +119,19 @@ installed_checks() {
         *) fail "Ardour's VST scanner on /usr/lib/vst/tavrenix.so: $(tail -n 1 "$WORK/ardour.log")" ;;
     esac
 
+    # The package's version is the project's, and so are the renderer's and the LV2 edition's.
     answer=$(/usr/bin/tavrenix-render --version 2>&1 || true)
     if [ "$answer" = "tavrenix-render $version" ]; then
         pass "/usr/bin/tavrenix-render --version: $answer"
     else
         fail "/usr/bin/tavrenix-render --version says '$answer', not 'tavrenix-render $version'"
+    fi
+    IFS=. read -r _ minor micro <<<"$version"
+    ttl=/usr/lib/lv2/tavrenix.lv2/tavrenix.ttl
+    if grep -q "lv2:minorVersion $minor ;" "$ttl" && grep -q "lv2:microVersion $micro ;" "$ttl"; then
+        pass "the LV2 edition has minor version $minor and micro version $micro, as the package $version"
+    else
+        fail "$ttl gives another version than the package's $version"
     fi
 
     # Each edition by what a user names it by; the VST edition's accumulating path and the LV2
