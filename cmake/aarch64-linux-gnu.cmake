@@ -16,3 +16,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Programs built for the target run under the emulator, with the target's own C and C++ runtime.
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/${TAVRENIX_CROSS_PREFIX})
+
+# pkg-config reads the target's own .pc files, from Debian's multiarch -dev packages (for the
+# renderer: libsndfile1-dev:arm64 and liblilv-dev:arm64), and never this machine's.
+set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${TAVRENIX_CROSS_PREFIX}/pkgconfig:/usr/share/pkgconfig)

@@ -80,6 +80,9 @@ const char* const kPrefixes =
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
     "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n\n";
 
+// The licence in LICENSE, by its SPDX identifier, as the LV2 libraries name theirs.
+const char* const kLicense = "https://spdx.org/licenses/ISC";
+
 std::string presetUri(const FactoryPreset& preset) {
     return std::string(lv2port::kPresetPrefix) + preset.slug;
 }
@@ -100,6 +103,7 @@ std::string description() {
     out << kPrefixes << "<" << lv2port::kUri << ">\n"
         << "    a lv2:Plugin , lv2:FlangerPlugin ;\n"
         << "    doap:name \"Tavrenix\" ;\n"
+        << "    doap:license <" << kLicense << "> ;\n"
         << "    rdfs:comment \"A swept delay: the input and a fed-back part of the echo go into a "
            "short delay line whose length a slow triangle or raised-cosine sweep moves up and "
            "down.\" ;\n"

@@ -13,7 +13,13 @@ DEMO_PACKAGES=(sox)
 TEST_PACKAGES=(valgrind clang clang-format libclang-rt-14-dev binutils zam-plugins lsp-plugins-vst ardour
                g++-mingw-w64-x86-64-posix wine64 lilv-utils sordi
                g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user mda-lv2
-               ecasound jalv jackd2 python3)
+               ecasound jalv jackd2 python3 lintian man-db unzip)
+# What scripts/package.sh needs beyond the build's: the manual page's generator, dpkg-shlibdeps,
+# the cross compilers, and for the arm64 renderer the target's own libraries, from Debian's
+# multiarch packages (a NAME:ARCH here adds ARCH to dpkg's architectures).
+PACKAGE_PACKAGES=(help2man dpkg-dev g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user
+                  g++-mingw-w64-x86-64-posix libsndfile1-dev:arm64 liblilv-dev:arm64
+                  libstdc++6:arm64)
 
 # Installs the given packages when run as root; otherwise names the missing ones and stops.
 require_packages() {
@@ -27,11 +33,20 @@ require_packages() {
     [ ${#missing[@]} -eq 0 ] && return 0
     if [ "$(id -u)" -eq 0 ]; then
         echo "Installing: ${missing[*]}" >&2
+        for p in "${missing[@]}"; do
+            if [[ "$p" == *:* ]] && ! dpkg --print-foreign-architectures | grep -qx "${p##*:}"; then
+                dpkg --add-architecture "${p##*:}"
+            fi
+        done
         export DEBIAN_FRONTEND=noninteractive
         apt-get update -qq
         apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
     else
-        echo "Missing Debian packages: ${missing[*]}; install them with: sudo apt-get install --no-install-recommends ${missing[*]}" >&2
+        local first=""
+        for p in "${missing[@]}"; do
+            [[ "$p" == *:* ]] && first="sudo dpkg --add-architecture ${p##*:} && sudo apt-get update && "
+        done
+        echo "Missing Debian packages: ${missing[*]}; install them with: ${first}sudo apt-get install --no-install-recommends ${missing[*]}" >&2
         exit 1
     fi
 }

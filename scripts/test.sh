@@ -4,7 +4,8 @@
 # in scripts/checks/ (Windows build, fuzzing, memory checks...).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-require_packages "${BUILD_PACKAGES[@]}" "${DEMO_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+require_packages "${BUILD_PACKAGES[@]}" "${DEMO_PACKAGES[@]}" "${TEST_PACKAGES[@]}" \
+    "${PACKAGE_PACKAGES[@]}"
 
 status=0
 passed=0

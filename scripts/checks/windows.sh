@@ -2,12 +2,15 @@
 # The Windows DLL: cross-builds tavrenix.dll with mingw-w64, checks what it exports and imports,
 # runs the binary-interface tests against it under Wine, and compares what a host sees of it
 # (audio, parameter values, texts) with the Linux build, byte for byte.
+#
+# TAVRENIX_WINDOWS_DLL names another tavrenix.dll to hold to all of that instead of the build's,
+# such as the one in the Windows zip (scripts/checks/packages.sh); the tests are still the build's.
 source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 
 require_packages g++-mingw-w64-x86-64-posix wine64 libgtest-dev binutils-mingw-w64-x86-64
 
 WIN_BUILD=build/windows
-DLL=$WIN_BUILD/tavrenix.dll
+DLL=${TAVRENIX_WINDOWS_DLL:-$WIN_BUILD/tavrenix.dll}
 WIN_TESTS=$WIN_BUILD/tests/windows/windows_abi_tests.exe
 WIN_RECORDER=$WIN_BUILD/tests/windows/reference_recorder.exe
 LINUX_RECORDER=build/ci/tests/windows/reference_recorder
@@ -40,6 +43,7 @@ fi
 echo "windows: built in $((SECONDS - start)) s"
 
 # ---- what the DLL is, exports and imports ------------------------------------------------------
+[ -f "$DLL" ] || { echo "windows: FAILED: $DLL is missing"; exit 1; }
 headers=$($OBJDUMP -p "$DLL")
 if grep -q "file format pei-x86-64" <<<"$headers"; then
     echo "windows: $DLL is a 64-bit PE image"
@@ -100,6 +104,12 @@ run_wine() {
 }
 
 start=$SECONDS
+# Another DLL reaches the tests through their environment, and the recorder as its argument.
+recorder_args=()
+if [ -n "${TAVRENIX_WINDOWS_DLL:-}" ]; then
+    export TAVRENIX_ABI_PLUGIN=$DLL
+    recorder_args=("$DLL")
+fi
 if run_wine abi_tests "$WIN_TESTS"; then
     summary=$(grep -E '^\[  PASSED  \] [0-9]+ test' "$OUT/abi_tests" || true)
     if [ -n "$summary" ]; then
@@ -116,7 +126,7 @@ fi
 
 if ! "$LINUX_RECORDER" >"$OUT/linux.txt" 2>"$OUT/linux.err"; then
     fail "the Linux reference recorder: $(head -1 "$OUT/linux.err")"
-elif ! run_wine windows.txt "$WIN_RECORDER"; then
+elif ! run_wine windows.txt "$WIN_RECORDER" "${recorder_args[@]}"; then
     fail "the Windows reference recorder under Wine: $(head -1 "$OUT/windows.txt.err")"
 elif cmp -s "$OUT/linux.txt" "$OUT/windows.txt"; then
     echo "windows: Windows and Linux builds print the same $(wc -l <"$OUT/linux.txt") lines" \

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -18,10 +19,17 @@
 
 namespace abitest {
 
+// The library under test: the build's own, or a copy of it that TAVRENIX_ABI_PLUGIN names, so
+// that the Windows check can hold the DLL shipped in the zip to the same tests.
+inline const char* pluginPath() {
+    const char* other = std::getenv("TAVRENIX_ABI_PLUGIN");
+    return other != nullptr && *other != '\0' ? other : TAVRENIX_PLUGIN_PATH;
+}
+
 inline std::shared_ptr<vsthost::PluginLibrary> pluginLibrary() {
     static std::shared_ptr<vsthost::PluginLibrary> library = [] {
         std::string error;
-        auto lib = vsthost::PluginLibrary::open(TAVRENIX_PLUGIN_PATH, error);
+        auto lib = vsthost::PluginLibrary::open(pluginPath(), error);
         if (!lib) ADD_FAILURE() << error;
         return lib;
     }();

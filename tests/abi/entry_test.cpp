@@ -149,7 +149,7 @@ TEST(Entry, ManyInstancesComeAndGo) {
 #if !defined(_WIN32)
 // Only the two entry points leave the library; everything else stays inside it.
 TEST(Entry, ExportsOnlyTheEntryPoints) {
-    const std::string command = std::string("nm -D --defined-only '") + TAVRENIX_PLUGIN_PATH + "'";
+    const std::string command = std::string("nm -D --defined-only '") + pluginPath() + "'";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::set<std::string> symbols;
