@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace tavrenix_render {
 
@@ -95,23 +96,30 @@ void feedInput(const float* file, int fileChannels, const std::vector<int>& feed
 }
 
 // One output of the plug-in for a block, interleaved into the file's frames at `to`, and counted
-// into the summary: its peak, the samples past full scale and those not finite. Counted in locals,
-// so that the loop stays in registers.
+// into the summary: its peak, the samples past full scale and those not finite. A float's
+// magnitude orders as its bits without the sign do, so the counts run on integers, in lanes; a
+// NaN (bits past an infinity's) never becomes the peak, and the file keeps it as it is.
 void takeOutput(const float* output, std::size_t frames, std::size_t stride, float* to,
                 RenderSummary& summary, std::size_t channel) {
-    float peak = summary.peaks[channel];
-    int64_t over = 0;
-    int64_t nonFinite = 0;
+    constexpr uint32_t kMagnitude = 0x7FFFFFFFu;
+    constexpr uint32_t kOne = 0x3F800000u;       // 1.0f
+    constexpr uint32_t kInfinity = 0x7F800000u;  // past it, NaNs
+    for (std::size_t i = 0; i < frames; ++i) to[i * stride] = output[i];
+    uint32_t peak = 0;
+    uint32_t over = 0;
+    uint32_t nonFinite = 0;
     for (std::size_t i = 0; i < frames; ++i) {
-        const float v = output[i];
-        to[i * stride] = v;
-        const float magnitude = std::fabs(v);
-        // NaN compares false and so never becomes the peak; the file keeps it as it is.
-        peak = magnitude > peak ? magnitude : peak;
-        over += magnitude > 1.0f ? 1 : 0;
-        nonFinite += std::isfinite(v) ? 0 : 1;
+        uint32_t bits;
+        std::memcpy(&bits, output + i, sizeof bits);
+        const uint32_t magnitude = bits & kMagnitude;
+        const uint32_t counted = magnitude > kInfinity ? 0 : magnitude;
+        peak = counted > peak ? counted : peak;
+        over += counted > kOne ? 1 : 0;
+        nonFinite += magnitude >= kInfinity ? 1 : 0;
     }
-    summary.peaks[channel] = peak;
+    float blockPeak;
+    std::memcpy(&blockPeak, &peak, sizeof blockPeak);
+    summary.peaks[channel] = std::max(summary.peaks[channel], blockPeak);
     summary.overFullScale[channel] += over;
     summary.nonFinite += nonFinite;
 }
