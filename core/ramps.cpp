@@ -53,23 +53,30 @@ void SweepDelayCore::rampParameter(int32_t index, float value) {
             ramps.gainsLeft = ramps.length;
             break;
         }
-        case Moves::Tap:
+        case Moves::Tap: {
             if (ramps.fadeLeft > 0 || ramps.waiting != 0) {
                 ramps.waiting |= bitOf(index);
                 ramps.waitingValue[index] = value;
                 break;
             }
-            {
-                // The tap the last sample read fades out as the one the change gives fades in.
-                const double back = samplesBehind(sweepPos.get(), samplesPerPosition);
-                setParameter(index, value);
-                startFade(back);
-            }
+            // The tap the last sample read fades out as the one the change gives fades in.
+            const double back = samplesBehind(sweepPos.get(), samplesPerPosition);
+            setParameter(index, value);
+            startFade(back);
             break;
+        }
         case Moves::Rates:
             setParameter(index, value);
             break;
     }
+}
+
+void SweepDelayCore::holdGains() {
+    const Gains now = steadyGains(*this);
+    ramps.feedback = GainRamp{now.feedback, 0.0};
+    ramps.effect = GainRamp{now.effect, 0.0};
+    ramps.left = GainRamp{now.left, 0.0};
+    ramps.right = GainRamp{now.right, 0.0};
 }
 
 void SweepDelayCore::startFade(double back) {

@@ -103,9 +103,11 @@ private:
 
     SweepDelayProgram& currentProgram() const { return programs[curProgram.get()]; }
     void rateStep();
-    // The ramps (core/ramps.cpp): the taps' cross-fade from one that reads `back` samples behind
-    // the write slot; the changes that waited for a cross-fade, applied once it is over; and every
-    // ramp ended at once.
+    // The ramps (core/ramps.cpp): the gains held still where the fields put them (what a
+    // cross-fade runs with while the gains do not ramp); the taps' cross-fade from one that reads
+    // `back` samples behind the write slot; the changes that waited for a cross-fade, applied once
+    // it is over; and every ramp ended at once.
+    void holdGains();
     void startFade(double back);
     void applyWaitingChanges();
     void endRamps();

@@ -33,17 +33,6 @@ TAVRENIX_NOINLINE int32_t runSingles(float* line, int32_t& w, const typename Pat
     return k;
 }
 
-// Each gain where the fields put it, holding still: what a cross-fade runs with while the gains
-// do not ramp.
-template <typename Path>
-void holdGains(const SweepDelayState& fields, Ramps& ramps) {
-    const typename Path::Mix now = Path::startMix(fields);
-    ramps.feedback = GainRamp{fields.fFeedback.get(), 0.0};
-    ramps.effect = GainRamp{fields.fEffect.get(), 0.0};
-    ramps.left = GainRamp{now.left, 0.0};
-    ramps.right = GainRamp{now.right, 0.0};
-}
-
 }  // namespace ramped
 
 template <typename Path, typename Trace, typename DelayOf>
@@ -57,7 +46,7 @@ int32_t SweepDelayCore::runRampedStretch(Trace& trace, DelayOf delayOf, float* l
         applyWaitingChanges();
         startFade(trace.delay);
     }
-    if (r.gainsLeft == 0) ramped::holdGains<Path>(*this, r);
+    if (r.gainsLeft == 0) holdGains();
     if (r.gainsLeft == 0 && r.fadeLeft == 0) return 0;
     int32_t n = frames;
     if (r.gainsLeft > 0 && r.gainsLeft < n) n = r.gainsLeft;

@@ -17,10 +17,6 @@ inline int32_t rampSamplesAt(double sampleRate) {
     return samples < 1.0 ? 1 : static_cast<int32_t>(samples);
 }
 
-// A ramp of `length` samples has (left - 1) / length of itself still ahead after the next sample
-// when `left` samples of it remain: the first sample after a change moves one step of 1 / length,
-// the last reaches the new value.
-
 // One gain on its way to `to`, the value the steady path runs with. At a share r still ahead it
 // is to - delta * r: exactly `to` at the end, and where no ramp runs (delta 0).
 struct GainRamp {
@@ -40,10 +36,13 @@ struct Ramps {
     // Parameter indices below this may wait for a cross-fade to end.
     static constexpr int32_t kCapacity = 8;
 
-    int32_t length = 1;       // samples of a ramp at the instance's rate
-    double perSample = 1.0;   // 1 / length
-    int32_t gainsLeft = 0;    // samples the gains' ramp has still to run
-    int32_t fadeLeft = 0;     // samples the cross-fade between the taps has still to run
+    int32_t length = 1;      // samples of a ramp at the instance's rate
+    double perSample = 1.0;  // 1 / length
+    // Samples each ramp has still to run. A ramp with `left` of them has (left - 1) / length of
+    // itself still ahead after the next sample: the first sample after a change moves one step
+    // of 1 / length, the last reaches the new value.
+    int32_t gainsLeft = 0;    // the gains' ramp
+    int32_t fadeLeft = 0;     // the cross-fade between the taps
     double fadingBack = 0.0;  // how far behind the write slot the tap faded out reads
     GainRamp feedback;
     GainRamp effect;

@@ -181,7 +181,7 @@ bool SoundReader::knownLength() const { return info_.frames < SF_COUNT_MAX / 2; 
 
 void SoundReader::refill() {
     const auto channels = static_cast<std::size_t>(info_.channels);
-    buffer_.resize(static_cast<std::size_t>(kBufferedFrames) * channels);
+    if (buffer_.empty()) buffer_.resize(static_cast<std::size_t>(kBufferedFrames) * channels);
     const sf_count_t got = sf_readf_float(file_, buffer_.data(), kBufferedFrames);
     if (got < 0 || sf_error(file_) != SF_ERR_NO_ERROR) {
         throw ToolError("cannot decode input " + path_ + " after frame " +
@@ -192,7 +192,7 @@ void SoundReader::refill() {
         throw ToolError("input " + path_ + " ends early: read " + std::to_string(position_) +
                         " of the " + std::to_string(info_.frames) + " frames it promises");
     }
-    buffer_.resize(static_cast<std::size_t>(got) * channels);
+    held_ = static_cast<std::size_t>(got) * channels;
     next_ = 0;
     ended_ = got < kBufferedFrames;
 }
@@ -201,13 +201,13 @@ sf_count_t SoundReader::read(float* interleaved, sf_count_t count) {
     const auto channels = static_cast<std::size_t>(info_.channels);
     sf_count_t done = 0;
     while (done < count) {
-        if (next_ == buffer_.size()) {
+        if (next_ == held_) {
             if (ended_) break;
             refill();
-            if (buffer_.empty()) break;
+            if (held_ == 0) break;
         }
         const auto frames = std::min<std::size_t>(static_cast<std::size_t>(count - done),
-                                                  (buffer_.size() - next_) / channels);
+                                                  (held_ - next_) / channels);
         std::copy_n(buffer_.data() + next_, frames * channels,
                     interleaved + static_cast<std::size_t>(done) * channels);
         next_ += frames * channels;
@@ -219,6 +219,8 @@ sf_count_t SoundReader::read(float* interleaved, sf_count_t count) {
 SoundWriter::SoundWriter(const std::string& path, const OutputFormat& format, int channels,
                          int sampleRate)
     : path_(path), channels_(channels > 0 ? channels : 1) {
+    pending_.reserve(static_cast<std::size_t>(kBufferedFrames) *
+                     static_cast<std::size_t>(channels_));
     SF_INFO info{};
     info.channels = channels;
     info.samplerate = sampleRate;

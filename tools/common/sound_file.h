@@ -82,11 +82,12 @@ private:
     SF_INFO info_{};
     SNDFILE* file_ = nullptr;
     sf_count_t position_ = 0;  // frames decoded so far
-    // Decoded frames not yet handed out: the file is read in stretches of kBufferedFrames, so
-    // that a render in small blocks makes few system calls (which, with many renders at once,
-    // the cores would queue for).
+    // Decoded frames: the file is read in stretches of kBufferedFrames, so that a render in small
+    // blocks makes few system calls (which, with many renders at once, the cores would queue
+    // for). Samples next_ to held_ are decoded and not yet handed out.
     std::vector<float> buffer_;
-    std::size_t next_ = 0;  // the first sample of buffer_ not yet handed out
+    std::size_t next_ = 0;
+    std::size_t held_ = 0;
     bool ended_ = false;
 };
 

@@ -56,26 +56,6 @@ private:
     Clock::time_point last_{};
 };
 
-}  // namespace
-
-std::vector<std::vector<int>> inputSources(int fileChannels, int32_t pluginInputs,
-                                           std::optional<int> channel) {
-    std::vector<std::vector<int>> sources(static_cast<std::size_t>(std::max(pluginInputs, 0)));
-    for (int32_t k = 0; k < pluginInputs; ++k) {
-        auto& feed = sources[static_cast<std::size_t>(k)];
-        if (channel) {
-            feed.push_back(*channel - 1);
-        } else if (fileChannels >= pluginInputs) {
-            for (int j = k; j < fileChannels; j += pluginInputs) feed.push_back(j);
-        } else {
-            feed.push_back(k % fileChannels);
-        }
-    }
-    return sources;
-}
-
-namespace {
-
 // One input of the plug-in for a block: the mean of the file's channels that feed it (or the one
 // channel), from the interleaved frames.
 void feedInput(const float* file, int fileChannels, const std::vector<int>& feed,
@@ -125,6 +105,22 @@ void takeOutput(const float* output, std::size_t frames, std::size_t stride, flo
 }
 
 }  // namespace
+
+std::vector<std::vector<int>> inputSources(int fileChannels, int32_t pluginInputs,
+                                           std::optional<int> channel) {
+    std::vector<std::vector<int>> sources(static_cast<std::size_t>(std::max(pluginInputs, 0)));
+    for (int32_t k = 0; k < pluginInputs; ++k) {
+        auto& feed = sources[static_cast<std::size_t>(k)];
+        if (channel) {
+            feed.push_back(*channel - 1);
+        } else if (fileChannels >= pluginInputs) {
+            for (int j = k; j < fileChannels; j += pluginInputs) feed.push_back(j);
+        } else {
+            feed.push_back(k % fileChannels);
+        }
+    }
+    return sources;
+}
 
 RenderSummary render(fxhost::Effect& plugin, tavrenix_tools::SoundReader& reader,
                      tavrenix_tools::SoundWriter& writer, const RenderSettings& settings) {
