@@ -46,22 +46,19 @@ public:
 
     void draw(std::size_t done, std::size_t failed) {
         if (!shown_) return;
-        constexpr std::size_t kWidth = 30;
-        const std::size_t filled = done * kWidth / std::max<std::size_t>(total_, 1);
-        std::string bar(filled, '#');
-        bar.resize(kWidth, '-');
-        std::fprintf(stderr, "\r[%s] %zu of %zu files%s", bar.c_str(), done, total_,
+        const double part =
+            static_cast<double>(done) / static_cast<double>(std::max<std::size_t>(total_, 1));
+        std::fprintf(stderr, "\r[%s] %zu of %zu files%s", progressBar(part).c_str(), done, total_,
                      failed > 0 ? (", " + std::to_string(failed) + " failed").c_str() : "");
         std::fflush(stderr);
         drawn_ = true;
     }
     void clear() {
-        if (drawn_) std::fprintf(stderr, "\r%*s\r", kLineWidth, "");
+        if (drawn_) clearProgressLine();
         drawn_ = false;
     }
 
 private:
-    static constexpr int kLineWidth = 64;
     bool shown_;
     std::size_t total_;
     bool drawn_ = false;

@@ -12,6 +12,19 @@ using tavrenix_tools::ToolError;
 
 std::atomic<bool> stopRequested{false};
 
+std::string progressBar(double part) {
+    constexpr int kWidth = 30;
+    const int filled = static_cast<int>(part * kWidth);
+    std::string bar(static_cast<std::size_t>(std::clamp(filled, 0, kWidth)), '#');
+    bar.resize(kWidth, '-');
+    return bar;
+}
+
+void clearProgressLine() {
+    constexpr int kLineWidth = 64;
+    std::fprintf(stderr, "\r%*s\r", kLineWidth, "");
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -20,7 +33,7 @@ class ProgressBar {
 public:
     ProgressBar(bool shown, int64_t total, int rate) : shown_(shown), total_(total), rate_(rate) {}
     ~ProgressBar() {
-        if (drawn_) std::fprintf(stderr, "\r%*s\r", kLineWidth, "");
+        if (drawn_) clearProgressLine();
     }
 
     void update(int64_t done) {
@@ -33,14 +46,9 @@ public:
         if (total_ <= 0) {
             std::fprintf(stderr, "\rrendering  %.1f s", seconds);
         } else {
-            constexpr int kWidth = 30;
             const double part =
                 std::min(1.0, static_cast<double>(done) / static_cast<double>(total_));
-            const int filled = static_cast<int>(part * kWidth);
-            char bar[kWidth + 1];
-            for (int i = 0; i < kWidth; ++i) bar[i] = i < filled ? '#' : '-';
-            bar[kWidth] = '\0';
-            std::fprintf(stderr, "\r[%s] %3d%%  %.1f of %.1f s", bar,
+            std::fprintf(stderr, "\r[%s] %3d%%  %.1f of %.1f s", progressBar(part).c_str(),
                          static_cast<int>(part * 100.0), seconds,
                          static_cast<double>(total_) / rate_);
         }
@@ -48,7 +56,6 @@ public:
     }
 
 private:
-    static constexpr int kLineWidth = 64;
     bool shown_;
     int64_t total_;
     int rate_;

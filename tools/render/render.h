@@ -51,6 +51,11 @@ struct RenderSummary {
 std::vector<std::vector<int>> inputSources(int fileChannels, int32_t pluginInputs,
                                            std::optional<int> channel);
 
+// What the progress lines on standard error are drawn with: a bar filled to `part` (0 to 1), and
+// the blanking of the line, which the next line then takes.
+std::string progressBar(double part);
+void clearProgressLine();
+
 // Set to stop a render between two blocks (from a signal handler); render() then throws.
 extern std::atomic<bool> stopRequested;
 struct Interrupted {};
