@@ -10,6 +10,8 @@
 
 #include "host/effect.h"
 
+using namespace tavrenix;
+
 namespace bench {
 
 namespace {

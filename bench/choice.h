@@ -9,6 +9,8 @@
 
 #include "host/effect.h"
 
+using namespace tavrenix;
+
 namespace bench {
 
 // A plug-in to measure and the values to give it before any audio: "PATH" or

@@ -8,6 +8,8 @@
 #include "bench/text.h"
 #include "bench/vst_session.h"
 
+using namespace tavrenix;
+
 namespace bench {
 
 namespace {

@@ -12,6 +12,8 @@
 #include "bench/choice.h"
 #include "bench/report.h"
 
+using namespace tavrenix;
+
 namespace bench {
 
 struct DelayCheck {

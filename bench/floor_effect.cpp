@@ -24,6 +24,8 @@
 #include "bench/floor_sweep_kernels.h"
 #include "vst/aeffect.h"
 
+using namespace tavrenix;
+
 namespace {
 
 constexpr bool kSweeps = TAVRENIX_FLOOR_SWEEP != 0;

@@ -4,6 +4,8 @@
 
 #include "bench/floor_line.h"
 
+using namespace tavrenix;
+
 namespace floorkernel {
 
 Settings Settings::fromValues(float delay, float feedback, float effect, float pan) {

@@ -13,6 +13,8 @@
 #include "dsp/lanes_avx2.h"
 #endif
 
+using namespace tavrenix;
+
 namespace floorkernel {
 
 // The form of the lanes the kernels run: the baseline, or AVX2 in the module built for it

@@ -6,6 +6,8 @@
 #include "bench/floor_line.h"
 #include "dsp/cos_table.h"
 
+using namespace tavrenix;
+
 namespace floorkernel {
 
 SinSweep SinSweep::fromValues(float delay, float sweepTime, float range) {

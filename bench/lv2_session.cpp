@@ -5,6 +5,8 @@
 
 #include "bench/text.h"
 
+using namespace tavrenix;
+
 namespace bench {
 
 namespace {

@@ -13,6 +13,8 @@
 #include "bench/session.h"
 #include "host/effect.h"
 
+using namespace tavrenix;
+
 namespace bench {
 
 class Lv2Session final : public Session {

@@ -18,6 +18,8 @@
 #endif
 #endif
 
+using namespace tavrenix;
+
 namespace bench {
 
 namespace {

@@ -16,6 +16,8 @@
 #include "bench/statistics.h"
 #include "bench/table.h"
 
+using namespace tavrenix;
+
 namespace bench {
 
 // Loads every plug-in, checks that it can be measured and times all of them. Prints a line per

@@ -15,6 +15,8 @@
 #include "bench/vst_session.h"
 #include "params/parameters.h"
 
+using namespace tavrenix;
+
 namespace {
 
 constexpr float kRate = 44100.0f;

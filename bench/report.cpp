@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace tavrenix;
+
 namespace bench {
 
 const char* signalName(Signal signal) { return signal == Signal::Noise ? "noise" : "tail"; }

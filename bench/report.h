@@ -10,6 +10,8 @@
 #include "bench/session.h"
 #include "bench/statistics.h"
 
+using namespace tavrenix;
+
 namespace bench {
 
 enum class Signal { Noise, Tail };

@@ -8,6 +8,8 @@
 #include <xmmintrin.h>
 #endif
 
+using namespace tavrenix;
+
 namespace bench {
 
 namespace {

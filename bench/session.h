@@ -12,6 +12,8 @@
 
 #include "host/effect.h"
 
+using namespace tavrenix;
+
 namespace bench {
 
 // Replacing and accumulating for a VST effect; run, the one call, for an LV2 plug-in.

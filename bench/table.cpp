@@ -6,6 +6,8 @@
 
 #include "bench/text.h"
 
+using namespace tavrenix;
+
 namespace bench {
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include "bench/report.h"
 
+using namespace tavrenix;
+
 namespace bench {
 
 // The figure a table row shows for a plug-in: the cell of the row's path, or for an LV2 plug-in

@@ -11,10 +11,12 @@
 #include "bench/measure.h"
 #include "tools/common/command_line.h"
 
+using namespace tavrenix;
+
 namespace {
 
-using tavrenix_tools::kExitFailure;
-using tavrenix_tools::kExitUsage;
+using tavrenix::tools::kExitFailure;
+using tavrenix::tools::kExitUsage;
 
 constexpr const char* kTool = "tavrenix-bench";
 
@@ -56,20 +58,20 @@ int main(int argc, char** argv) {
     app.add_option("-b,--blocks", settings.blockSizes, "block sizes, comma-separated")
         ->delimiter(',')
         ->allow_extra_args(false)
-        ->check(tavrenix_tools::wholeNumber(1, 65536))
+        ->check(tavrenix::tools::wholeNumber(1, 65536))
         ->capture_default_str();
     app.add_option("-s,--seconds", settings.seconds, "seconds of audio per repetition")
-        ->check(tavrenix_tools::number(1e-4, 3600.0, "seconds"))
+        ->check(tavrenix::tools::number(1e-4, 3600.0, "seconds"))
         ->capture_default_str();
     app.add_option("-r,--repetitions", settings.repetitions, "repetitions of each measurement")
-        ->check(tavrenix_tools::wholeNumber(1, 1000))
+        ->check(tavrenix::tools::wholeNumber(1, 1000))
         ->capture_default_str();
     app.add_option("--rate", settings.sampleRate, "sample rate given to the plug-ins, Hz")
-        ->check(tavrenix_tools::number(1000.0, 768000.0, "Hz"))
+        ->check(tavrenix::tools::number(1000.0, 768000.0, "Hz"))
         ->capture_default_str();
     app.add_option("--tail-lead", settings.tailLead,
                    "seconds of silence after the impulse before the tail is timed")
-        ->check(tavrenix_tools::number(0.0, 3600.0, "seconds"))
+        ->check(tavrenix::tools::number(0.0, 3600.0, "seconds"))
         ->capture_default_str();
     app.add_flag("--no-tail", noTail, "measure white noise only");
     app.add_flag("--instructions", settings.countInstructions,
@@ -94,7 +96,7 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
-        return fail(tavrenix_tools::parseErrorLine(app, e) + " (see --help)", kExitUsage);
+        return fail(tavrenix::tools::parseErrorLine(app, e) + " (see --help)", kExitUsage);
     }
     if (plugins.empty())
         return fail("give one or more plug-ins to measure (see --help)", kExitUsage);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace tavrenix;
+
 namespace bench {
 
 inline std::string fixed(double value, int digits) {

@@ -13,6 +13,8 @@
 #include "bench/session.h"
 #include "host/vst_host.h"
 
+using namespace tavrenix;
+
 namespace bench {
 
 // The host callback the sessions use: the version, and the rate and block size of the instance

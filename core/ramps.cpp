@@ -1,11 +1,13 @@
 // Changes that reach the accumulating path without a click: where each ramp starts from, and the
-// changes that wait for a cross-fade. The samples themselves run in dsp/ramped_block.h.
+// changes that wait for a cross-fade. The samples themselves run in core/ramped_block.h.
 #include <cmath>
 
 #include "core/sweep_delay_core.h"
 #include "dsp/accumulating.h"
 #include "dsp/delay_line.h"
 #include "params/parameters.h"
+
+namespace tavrenix {
 
 static_assert(kNumParams <= Ramps::kCapacity, "every parameter may wait for a cross-fade");
 
@@ -21,7 +23,7 @@ struct Gains {
     double right;
 };
 
-Gains steadyGains(const SweepDelayState& fields) {
+Gains steadyGains(const MixControls& fields) {
     const double pan = fields.fPan.get();
     return {fields.fFeedback.get(), fields.fEffect.get(), accumulating::leftGain(pan),
             accumulating::rightGain(pan)};
@@ -29,7 +31,7 @@ Gains steadyGains(const SweepDelayState& fields) {
 
 // Where the gains stood at the last sample: on their ramp while it runs, else where the fields
 // put them.
-Gains gainsNow(const SweepDelayState& fields, const Ramps& r) {
+Gains gainsNow(const MixControls& fields, const Ramps& r) {
     if (r.gainsLeft == 0) return steadyGains(fields);
     const double remaining = r.gainsLeft * r.perSample;
     return {r.feedback.at(remaining), r.effect.at(remaining), r.left.at(remaining),
@@ -99,3 +101,5 @@ void SweepDelayCore::endRamps() {
     ramps.gainsLeft = 0;
     ramps.fadeLeft = 0;
 }
+
+}  // namespace tavrenix

@@ -7,6 +7,7 @@
 #include "dsp/delay_line.h"
 #include "params/parameters.h"
 
+namespace tavrenix {
 namespace {
 
 // The first sweep update runs on the 101st sample, and then on every second one, at the design's
@@ -48,7 +49,9 @@ SweepDelayCore::SweepDelayCore(double sampleRate) {
     // replace what they gave.
     vuPeak.set(0.0f);
     sweepMode.set(kSweepSin);
-    for (const Parameter& p : kParameters) (this->*p.startField).set(p.programValue);
+    for (const Parameter& p : kParameters) {
+        if (Relaxed<float>* start = fieldFor(p.startField)) start->set(p.programValue);
+    }
     // CosTable is already filled: the library did that once when it was loaded.
 
     if (programs != nullptr) {
@@ -82,3 +85,5 @@ float SweepDelayCore::getVu() {
     vuPeak.set(0.0f);
     return level;
 }
+
+}  // namespace tavrenix

@@ -7,14 +7,20 @@
 
 #include "core/sweep_delay_state.h"
 #include "dsp/delay_line.h"
+#include "dsp/relaxed.h"
 #include "dsp/sweep_motion.h"
+#include "params/parameters.h"
+
+namespace tavrenix {
 
 class SweepDelayCore : private SweepDelayState {
 public:
-    // The sample rates an instance keeps its timing at: its delays in milliseconds and its sweep in
-    // seconds as at 44.1 kHz, within the line it has.
+    // The lowest and highest sample rates an instance keeps its timing at (its delays in
+    // milliseconds and its sweep in seconds as at 44.1 kHz), within the line it has.
     static constexpr double kLowestRate = 8000.0;
     static constexpr double kHighestRate = 384000.0;
+
+    // Whether an instance keeps its timing at this rate.
     static bool playsAt(double sampleRate) {
         return sampleRate >= kLowestRate && sampleRate <= kHighestRate;
     }
@@ -32,8 +38,9 @@ public:
     // reach a host.
     bool isComplete() const { return delayBuffer != nullptr && programs != nullptr; }
 
-    // Parameters, by index, as normalised values (params/mapping.cpp).
+    // Sets a parameter by index from its normalised value (core/parameters.cpp), at once.
     void setParameter(int32_t index, float value);
+    // The normalised value the host reads back.
     float getParameter(int32_t index) const;
     // A change that the accumulating path reaches without a click (core/ramps.cpp): Effect,
     // Feedback and PAN move their gains along a short ramp; Delay, Range and SWEEP cross-fade from
@@ -42,73 +49,76 @@ public:
     // audio thread, between its calls. The replacing path ignores the ramps.
     void rampParameter(int32_t index, float value);
 
-    // The bank (params/programs.cpp). A program outside 0 to 15 changes nothing.
+    // Selects a program of the bank and applies its values (core/programs.cpp); a program outside
+    // 0 to 15 changes nothing.
     void setProgram(int32_t program);
+    // The program selected last.
     int32_t getProgram() const { return curProgram.get(); }
+    // Renames the current program, to at most 23 characters.
     void setProgramName(const char* name);
+    // The current program's name.
     void getProgramName(char* name) const;
 
-    // The texts a host draws its panel from (params/texts.cpp), at most kTextCapacity bytes each.
+    // A parameter's unit label, at most kTextSize bytes (core/texts.cpp).
     void getParameterLabel(int32_t index, char* label) const;
+    // Its value as the host's panel shows it.
     void getParameterDisplay(int32_t index, char* text) const;
+    // Its name.
     void getParameterName(int32_t index, char* text) const;
 
+    // The level handed out since the last call; nothing raises it.
     float getVu();
     // Clears the delay line and ends any ramp (what waited for one applied at once); keeps
     // everything else.
     void suspend();
 
-    // The two audio paths: the accumulating one adds the panned mix of an interpolated read to
-    // what left and right hold (dsp/accumulating.cpp); the replacing one writes one mix of a
-    // whole-sample read to both (dsp/replacing.cpp). No frames, or fewer than none, do nothing.
-    void process(const float* in, float* left, float* right, int32_t sampleFrames);
-    void processReplacing(const float* in, float* left, float* right, int32_t sampleFrames);
-    // The accumulating path's mix written over left and right, without reading them: the bits
-    // process gives on outputs that hold +0. The outputs must not overlap each other; the input
-    // may be one of them, or apart from both.
-    void processWriting(const float* in, float* left, float* right, int32_t sampleFrames);
-
-    // One step of the sweep generator, the first step of every sample in both paths (dsp/sweep.h),
-    // on the instance's schedule; the paths take the design's for granted where it holds.
-    template <SweepVariant variant, SweepTiming timing = SweepTiming::AtRate>
-    void advanceSweep(SweepMotion& m);
-    template <SweepVariant variant>
-    void advanceSweep() {
-        advanceSweep<variant>(motion);
-    }
+    // The accumulating path (core/accumulating.cpp): adds the panned mix of an interpolated read
+    // to what left and right hold. No frames, or fewer than none, do nothing.
+    void addPannedMix(const float* in, float* left, float* right, int32_t sampleFrames);
+    // The same panned mix written over left and right without reading them: the bits
+    // addPannedMix gives on outputs that hold +0. The outputs must not overlap each other; the
+    // input may be one of them, or apart from both.
+    void writePannedMix(const float* in, float* left, float* right, int32_t sampleFrames);
+    // The replacing path (core/replacing.cpp): writes one mix of a whole-sample read to both
+    // outputs.
+    void writeWholeSampleMix(const float* in, float* left, float* right, int32_t sampleFrames);
 
     // What no host can see (the line's slots, the sweep's state, the derived settings), for the
-    // project's tests: read only.
+    // project's tests and tools: read only.
     const SweepDelayState& view() const { return *this; }
 
 private:
-    // The tests' one way to put the generator where no parameter value could (tests/support).
-    friend struct SweepDelayTestAccess;
-
-    // One block of either path, the differences between them given by Path (dsp/block.h).
+    // One block of either path, the differences between them given by Path (core/block.h).
     template <typename Path>
     void runBlock(const float* in, float* left, float* right, int32_t sampleFrames);
-    // A stretch of a block while ramps run (dsp/ramped_block.h): returns the samples it did, as
+    // A stretch of a block while ramps run (core/ramped_block.h): returns the samples it did, as
     // many as `frames` at most, none when the ramps turn out to be over.
     template <typename Path, typename Trace, typename DelayOf>
     int32_t runRampedStretch(Trace& trace, DelayOf delayOf, float* line, int32_t& w,
                              typename Path::Mix& mix, const float* in, float* left, float* right,
                              int32_t frames, bool grouped);
-    // Steps the sweep through a stretch of a block and records each sample's delay (dsp/sweep.h).
+    // Steps the sweep through a stretch of a block and records each sample's delay
+    // (core/sweep_stepping.h).
     template <SweepVariant variant, SweepTiming timing, typename Delay, typename DelayOf>
     void traceStretch(sweep::Trace<Delay>& trace, Delay* delays, int32_t frames, DelayOf delayOf);
-    // One update of the sweep, in the given mode, holding a Triangle within reach.
-    template <SweepVariant variant>
-    void updateSweep(int32_t mode, SweepMotion& m, float reach);
 
+    // The field a parameter row names (core/parameters.cpp), or null where it names none.
+    Relaxed<float>* fieldFor(StateField which);
+    const Relaxed<float>* fieldFor(StateField which) const;
+    // The program setParameter stores into.
     SweepDelayProgram& currentProgram() const { return programs[curProgram.get()]; }
+    // The sweep's rates worked out again after Delay, SweepTime or Range.
     void rateStep();
-    // The ramps (core/ramps.cpp): the gains held still where the fields put them (what a
-    // cross-fade runs with while the gains do not ramp); the taps' cross-fade from one that reads
-    // `back` samples behind the write slot; the changes that waited for a cross-fade, applied once
-    // it is over; and every ramp ended at once.
+
+    // The gains held still where the fields put them, what a cross-fade runs with while the gains
+    // do not ramp (core/ramps.cpp).
     void holdGains();
+    // Starts the taps' cross-fade from one that reads `back` samples behind the write slot.
     void startFade(double back);
+    // Applies the changes that waited for a cross-fade, once it is over.
     void applyWaitingChanges();
+    // Ends every ramp at once.
     void endRamps();
 };
+
+}  // namespace tavrenix

@@ -1,19 +1,23 @@
-// What an instance of the effect holds: the fields, in declaration order, that the parameter
-// mapping derives and that the audio paths keep from one sample and one block to the next.
+// What an instance of the effect holds: the fields that the parameter mapping derives and that
+// the audio paths keep from one sample and one block to the next. Those that the host's parameter
+// thread writes and the audio thread reads are relaxed atomics; the rest belong to the audio
+// thread alone. Only the instance writes them: everyone else reads them through
+// SweepDelayCore::view().
 #pragma once
 
 #include <cstdint>
 
-#include "core/relaxed.h"
-#include "dsp/dispatch.h"
+#include "dsp/mix_controls.h"
 #include "dsp/ramps.h"
+#include "dsp/relaxed.h"
 #include "dsp/sweep_motion.h"
 #include "params/program.h"
 
-// Those that the host's parameter thread writes and the audio thread reads are relaxed atomics;
-// the rest belong to the audio thread alone. Only the instance writes them: everyone else reads
-// them through SweepDelayCore::view().
-struct SweepDelayState {
+namespace tavrenix {
+
+// The gains (MixControls) and the sweep's fields (SweepControls) are the parts the arithmetic of
+// dsp/ is handed; the rest is the instance's own.
+struct SweepDelayState : MixControls, SweepControls {
     SweepDelayProgram* programs = nullptr;  // owned: the bank of kNumPrograms programs
     SweepMotion motion;                     // the sweep's countdown and steps
     Relaxed<float> restDelay;      // delay position that switching the sweep OFF returns to
@@ -21,35 +25,22 @@ struct SweepDelayState {
     Relaxed<float> vuPeak;         // level handed out by getVu; nothing raises it
     int32_t writeIndex = 0;        // slot of the delay line written last
     Relaxed<float> fDelay;         // Delay as sent
-    Relaxed<float> sweepPos;       // current delay position
-    Relaxed<float> tablePos;       // current position in CosTable (Sin mode)
-    Relaxed<float> fFeedback;      // Feedback as sent: the feedback gain
-    Relaxed<float> fEffect;        // Effect after its floor: the gain of the delayed signal
-    Relaxed<float> fPan;           // PAN as sent (accumulating path only)
     Relaxed<float> rangeSpan;      // Range in delay-position units
     Relaxed<float> fSweep;         // SWEEP as sent
     Relaxed<float> fSweepTime;     // SweepTime after its floor
-    Relaxed<float> sweepMin;       // lower bound of the sweep
-    Relaxed<float> sweepMax;       // upper bound of the sweep
-    Relaxed<float> triangleRate;   // size of one Triangle step
-    Relaxed<float> sineRate;       // size of one Sin step, in table entries
     Relaxed<float> delayBase;      // Delay as a delay position; low end of the sweep
-    Relaxed<int32_t> sweepMode;    // kSweepOff, kSweepTriangle or kSweepSin
-    // Range as last sent to this instance. It is kept per instance (not once for the library) so
-    // that a host saving a project reads back each instance's own Range.
+    // Range as last sent to this instance, kept per instance (not once for the library) so that
+    // a host saving a project reads back each instance's own Range.
     Relaxed<float> fGetRange;
-    // The program that setParameter stores into and the name operations touch.
-    Relaxed<int32_t> curProgram;
-    // The form of the lanes the last block's groups were given (dsp/dispatch.h): the audio
-    // thread's own record, for the tests.
-    dispatch::Form lanesRan = dispatch::Form::kBaseline;
-    // Fixed at construction for the instance's sample rate (all three as the design has them at
-    // 44.1 kHz): the samples a delay position reads behind the write slot, the farthest position
-    // the sweep may reach, and when its updates come.
+    Relaxed<int32_t> curProgram;  // the program setParameter stores into, and names touch
+    // The samples a delay position reads behind the write slot at the instance's rate (as the
+    // design has it at 44.1 kHz): fixed at construction.
     double samplesPerPosition = 0.0;
-    float sweepReach = 0.0f;
-    SweepSchedule schedule;
+    float sweepReach = 0.0f;  // the farthest position the sweep may reach, likewise
+    SweepSchedule schedule;   // when the sweep's updates come, likewise
     // The gains' ramp and the taps' cross-fade after a change that asked for them (the LV2
     // edition's), and the changes waiting for a cross-fade to end: the audio thread's own.
     Ramps ramps;
 };
+
+}  // namespace tavrenix

@@ -5,10 +5,13 @@
 
 #include <cstdint>
 
-#include "core/sweep_delay_state.h"
 #include "dsp/delay_line.h"
+#include "dsp/dispatch.h"
 #include "dsp/lanes.h"
+#include "dsp/mix_controls.h"
 #include "dsp/ramps.h"
+
+namespace tavrenix {
 
 namespace accumulating {
 
@@ -70,15 +73,15 @@ struct Settings {
 
 // Groups of four from sample k of a stretch on, for as long as each group can run at once (see
 // dsp/accumulating_groups.h): moves the write slot w on and returns the first sample not done.
-using GroupRunner = int32_t (*)(const SweepDelayState& fields, float* line, int32_t& w,
+using GroupRunner = int32_t (*)(const MixControls& fields, float* line, int32_t& w,
                                 const double* backs, const float* in, float* left, float* right,
                                 int32_t k, int32_t frames, const Settings& settings);
 
 // The AVX2 form's (dsp/avx2_groups.cpp), in builds that hold it.
-int32_t runGroupsAvx2(const SweepDelayState& fields, float* line, int32_t& w, const double* backs,
+int32_t runGroupsAvx2(const MixControls& fields, float* line, int32_t& w, const double* backs,
                       const float* in, float* left, float* right, int32_t k, int32_t frames,
                       const Settings& settings);
-int32_t runWritingGroupsAvx2(const SweepDelayState& fields, float* line, int32_t& w,
+int32_t runWritingGroupsAvx2(const MixControls& fields, float* line, int32_t& w,
                              const double* backs, const float* in, float* left, float* right,
                              int32_t k, int32_t frames, const Settings& settings);
 
@@ -113,4 +116,10 @@ int32_t runWritingRampedGroupsAvx2(float* line, int32_t& w, const double* backs,
                                    float* left, float* right, int32_t k, int32_t frames,
                                    const RampedSettings& settings);
 
+// The groups in the form this process runs (dsp/accumulating.cpp), for either kind of outputs.
+const dispatch::Chosen<GroupRunner>& chosenGroups(Outputs outputs);
+const dispatch::Chosen<RampedGroupRunner>& chosenRampedGroups(Outputs outputs);
+
 }  // namespace accumulating
+
+}  // namespace tavrenix

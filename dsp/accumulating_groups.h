@@ -9,6 +9,8 @@
 #include "dsp/accumulating.h"
 #include "dsp/lanes.h"
 
+namespace tavrenix {
+
 namespace accumulating {
 
 // What groups of four samples run with: Feedback, Effect and PAN as each sample of a group must
@@ -89,7 +91,7 @@ inline bool fourSamples(float* line, int32_t w, const double* backs, const float
 // sample of it finds Feedback, Effect and PAN as the settings hold them, and its reads allow it.
 // Returns the first sample not done. Out of line, so that the loop has the registers to itself.
 template <typename L, Outputs outputs = Outputs::AddedTo>
-TAVRENIX_NOINLINE int32_t runGroups(const SweepDelayState& fields, float* line, int32_t& w,
+TAVRENIX_NOINLINE int32_t runGroups(const MixControls& fields, float* line, int32_t& w,
                                     const double* backs, const float* in, float* left, float* right,
                                     int32_t k, int32_t frames, const Settings& settings) {
     // Copies that the compiler can keep in registers: nothing the loop writes may alias them.
@@ -167,3 +169,5 @@ TAVRENIX_NOINLINE int32_t runRampedGroups(float* line, int32_t& w, const double*
 }
 
 }  // namespace accumulating
+
+}  // namespace tavrenix

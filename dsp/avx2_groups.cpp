@@ -9,11 +9,11 @@
 #include <cassert>
 #include <cstdint>
 
-#include "core/sweep_delay_state.h"
 #include "dsp/accumulating.h"
 #include "dsp/delay_line.h"
 #include "dsp/lanes.h"
 #include "dsp/lanes_sse2.h"
+#include "dsp/mix_controls.h"
 #include "dsp/ramps.h"
 #include "dsp/replacing.h"
 #include "dsp/subnormals.h"
@@ -30,17 +30,18 @@
 #include "dsp/lanes_avx2.h"
 #include "dsp/replacing_groups.h"
 
+namespace tavrenix {
 namespace lanes {
 using Avx2 = Operations<Avx2Ops>;
 }
 
-int32_t accumulating::runGroupsAvx2(const SweepDelayState& fields, float* line, int32_t& w,
+int32_t accumulating::runGroupsAvx2(const MixControls& fields, float* line, int32_t& w,
                                     const double* backs, const float* in, float* left, float* right,
                                     int32_t k, int32_t frames, const Settings& settings) {
     return runGroups<lanes::Avx2>(fields, line, w, backs, in, left, right, k, frames, settings);
 }
 
-int32_t accumulating::runWritingGroupsAvx2(const SweepDelayState& fields, float* line, int32_t& w,
+int32_t accumulating::runWritingGroupsAvx2(const MixControls& fields, float* line, int32_t& w,
                                            const double* backs, const float* in, float* left,
                                            float* right, int32_t k, int32_t frames,
                                            const Settings& settings) {
@@ -62,12 +63,14 @@ int32_t accumulating::runWritingRampedGroupsAvx2(float* line, int32_t& w, const 
                                                           frames, settings);
 }
 
-int32_t replacing::runGroupsAvx2(const SweepDelayState& fields, float* line, int32_t& w,
+int32_t replacing::runGroupsAvx2(const MixControls& fields, float* line, int32_t& w,
                                  const int32_t* distances, const float* in, float* left,
                                  float* right, int32_t k, int32_t frames,
                                  const Settings& settings) {
     return runGroups<lanes::Avx2>(fields, line, w, distances, in, left, right, k, frames, settings);
 }
+
+}  // namespace tavrenix
 
 #if defined(__clang__)
 #pragma clang attribute pop

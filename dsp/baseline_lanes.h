@@ -14,6 +14,8 @@
 #include "dsp/lanes_portable.h"
 #endif
 
+namespace tavrenix {
+
 namespace lanes {
 
 #if defined(TAVRENIX_PORTABLE_LANES) || \
@@ -29,3 +31,5 @@ constexpr const char* kBaselineName = "NEON";
 #endif
 
 }  // namespace lanes
+
+}  // namespace tavrenix

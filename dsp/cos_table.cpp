@@ -2,7 +2,9 @@
 
 #include <cmath>
 
-#include "core/floating_point.h"
+#include "dsp/floating_point.h"
+
+namespace tavrenix {
 
 namespace {
 
@@ -26,3 +28,5 @@ float cosTableEntry(int32_t i) {
 // Dynamic initialisation at load time: the loader runs it before the host can reach the entry
 // point, so no instance ever sees the table being written.
 const CosTableArray CosTable = buildCosTable();
+
+}  // namespace tavrenix

@@ -5,11 +5,15 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/hints.h"
+#include "dsp/hints.h"
 #include "dsp/subnormals.h"
 
-// The delay line: one buffer of 88200 floats, two seconds at 44.1 kHz. The accumulating path rings
-// over its first 44101 slots, the replacing path over 44102: one second and a slot or two.
+namespace tavrenix {
+
+// The delay line: one buffer of 88200 floats, two seconds at 44.1 kHz, as the design allots and
+// clears it. The accumulating path rings over its first 44101 slots, the replacing path over
+// 44102: one second and a slot or two, at every rate (an instance at a higher rate reaches fewer
+// delay positions instead, kSweepReach); the rest is allotted and cleared, never read.
 constexpr int32_t kDelayBufferSize = 88200;
 constexpr int32_t kAccumulatingRing = 44101;
 constexpr int32_t kReplacingRing = 44102;
@@ -87,3 +91,5 @@ inline uint32_t bitsOf(float value) {
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
 }
+
+}  // namespace tavrenix

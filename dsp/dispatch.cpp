@@ -5,6 +5,8 @@
 
 #include "dsp/baseline_lanes.h"
 
+namespace tavrenix {
+
 namespace dispatch {
 
 namespace {
@@ -48,3 +50,5 @@ Form chosen() {
 const char* nameOf(Form form) { return form == Form::kAvx2 ? "AVX2" : lanes::kBaselineName; }
 
 }  // namespace dispatch
+
+}  // namespace tavrenix

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace tavrenix {
+
 namespace dispatch {
 
 enum class Form : int32_t { kBaseline, kAvx2 };
@@ -48,3 +50,5 @@ Chosen<Runner> pick(Runner baseline, Runner avx2) {
 #endif
 
 }  // namespace dispatch
+
+}  // namespace tavrenix

@@ -7,6 +7,8 @@
 #include "dsp/delay_line.h"
 #include "dsp/lanes.h"
 
+namespace tavrenix {
+
 namespace lanes {
 
 template <typename Ops>
@@ -75,3 +77,5 @@ struct Operations : Ops {
 };
 
 }  // namespace lanes
+
+}  // namespace tavrenix

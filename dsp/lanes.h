@@ -14,6 +14,8 @@
 
 #include "dsp/delay_line.h"
 
+namespace tavrenix {
+
 namespace lanes {
 
 // Samples per group. The sweep still steps one sample at a time; only the line's reads, the
@@ -67,3 +69,5 @@ inline bool heldForGroup(const Field& field, uint32_t bits) {
 }
 
 }  // namespace lanes
+
+}  // namespace tavrenix

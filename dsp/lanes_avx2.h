@@ -13,6 +13,8 @@
 #include "dsp/lanes_sse2.h"
 #include "dsp/subnormals.h"
 
+namespace tavrenix {
+
 namespace lanes {
 
 // What works on four floats or four int32 values (Floats, EdgeMask, loadFloats, store, allEqual,
@@ -62,3 +64,5 @@ struct Avx2Ops : Sse2Ops {
 };
 
 }  // namespace lanes
+
+}  // namespace tavrenix

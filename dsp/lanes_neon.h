@@ -8,6 +8,8 @@
 
 #include "dsp/subnormals.h"
 
+namespace tavrenix {
+
 namespace lanes {
 
 struct NeonOps {
@@ -102,3 +104,5 @@ struct NeonOps {
 };
 
 }  // namespace lanes
+
+}  // namespace tavrenix

@@ -9,6 +9,8 @@
 
 #include "dsp/subnormals.h"
 
+namespace tavrenix {
+
 namespace lanes {
 
 struct PortableOps {
@@ -128,3 +130,5 @@ struct PortableOps {
 };
 
 }  // namespace lanes
+
+}  // namespace tavrenix

@@ -8,6 +8,8 @@
 
 #include "dsp/subnormals.h"
 
+namespace tavrenix {
+
 namespace lanes {
 
 struct Sse2Ops {
@@ -106,3 +108,5 @@ struct Sse2Ops {
 };
 
 }  // namespace lanes
+
+}  // namespace tavrenix

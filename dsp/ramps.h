@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace tavrenix {
+
 // How long a ramp lasts, the same at every sample rate. Ten milliseconds spread a full-scale jump
 // of a gain over 441 samples at 44.1 kHz, below where a step is heard as a click, and keep a
 // control as prompt as an automation lane expects; a host changing controls every block of 512
@@ -55,3 +57,5 @@ struct Ramps {
 
     bool running() const { return gainsLeft > 0 || fadeLeft > 0 || waiting != 0; }
 };
+
+}  // namespace tavrenix

@@ -6,9 +6,12 @@
 #include <cassert>
 #include <cstdint>
 
-#include "core/sweep_delay_state.h"
 #include "dsp/delay_line.h"
+#include "dsp/dispatch.h"
 #include "dsp/lanes.h"
+#include "dsp/mix_controls.h"
+
+namespace tavrenix {
 
 namespace replacing {
 
@@ -44,13 +47,18 @@ struct Settings {
 
 // Groups of four from sample k of a stretch on, for as long as each group can run at once (see
 // dsp/replacing_groups.h): moves the write slot w on and returns the first sample not done.
-using GroupRunner = int32_t (*)(const SweepDelayState& fields, float* line, int32_t& w,
+using GroupRunner = int32_t (*)(const MixControls& fields, float* line, int32_t& w,
                                 const int32_t* distances, const float* in, float* left,
                                 float* right, int32_t k, int32_t frames, const Settings& settings);
 
 // The AVX2 form's (dsp/avx2_groups.cpp), in builds that hold it.
-int32_t runGroupsAvx2(const SweepDelayState& fields, float* line, int32_t& w,
-                      const int32_t* distances, const float* in, float* left, float* right,
-                      int32_t k, int32_t frames, const Settings& settings);
+int32_t runGroupsAvx2(const MixControls& fields, float* line, int32_t& w, const int32_t* distances,
+                      const float* in, float* left, float* right, int32_t k, int32_t frames,
+                      const Settings& settings);
+
+// The groups in the form this process runs (dsp/replacing.cpp).
+const dispatch::Chosen<GroupRunner>& chosenGroups();
 
 }  // namespace replacing
+
+}  // namespace tavrenix

@@ -8,6 +8,8 @@
 #include "dsp/lanes.h"
 #include "dsp/replacing.h"
 
+namespace tavrenix {
+
 namespace replacing {
 
 // What groups of four samples run with: Feedback and Effect as each sample of a group must find
@@ -58,7 +60,7 @@ inline bool fourSamples(float* line, int32_t w, const int32_t* distances, const 
 // sample of it finds Feedback and Effect as the settings hold them, and its reads allow it.
 // Returns the first sample not done. Out of line, so that the loop has the registers to itself.
 template <typename L>
-TAVRENIX_NOINLINE int32_t runGroups(const SweepDelayState& fields, float* line, int32_t& w,
+TAVRENIX_NOINLINE int32_t runGroups(const MixControls& fields, float* line, int32_t& w,
                                     const int32_t* distances, const float* in, float* left,
                                     float* right, int32_t k, int32_t frames,
                                     const Settings& settings) {
@@ -78,3 +80,5 @@ TAVRENIX_NOINLINE int32_t runGroups(const SweepDelayState& fields, float* line, 
 }
 
 }  // namespace replacing
+
+}  // namespace tavrenix

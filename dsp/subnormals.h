@@ -23,6 +23,8 @@
 #include <cmath>
 #include <limits>
 
+namespace tavrenix {
+
 // The smallest magnitude a double may have and still be stored as a float.
 constexpr double kSmallestStored = 0x1p-126 - 0x1p-151;
 
@@ -48,3 +50,5 @@ inline float stored(double value) {
     if (std::fabs(value) < kSmallestStored) return std::copysign(0.0f, rounded);
     return rounded;
 }
+
+}  // namespace tavrenix

@@ -1,15 +1,18 @@
 // The sweep generator: moves the delay position sweepPos between sweepMin and sweepMax, one
-// update on every second sample, as a triangle or by the raised cosine of CosTable.
+// update on every second sample, as a triangle or by the raised cosine of CosTable. Every step is a
+// function of the state it is handed: the fields (SweepControls), the generator's own motion and
+// the instance's schedule.
 #pragma once
 
 #include <cassert>
 
-#include "core/sweep_delay_core.h"
 #include "dsp/cos_table.h"
 #include "dsp/delay_line.h"
+#include "dsp/hints.h"
+#include "dsp/relaxed.h"
 #include "dsp/sweep_motion.h"
-#include "params/parameters.h"
 
+namespace tavrenix {
 namespace sweep {
 
 // After an update the next one runs two samples later at 44.1 kHz: the sweep works at half the
@@ -100,38 +103,41 @@ inline float current(const Relaxed<float>& field, float seen) {
     return seen;
 }
 
-}  // namespace sweep
-
+// One update of the sweep in the given mode, holding a Triangle within reach.
 template <SweepVariant variant>
-TAVRENIX_ALWAYS_INLINE void SweepDelayCore::updateSweep(int32_t mode, SweepMotion& m, float reach) {
+TAVRENIX_ALWAYS_INLINE void update(SweepControls& c, int32_t mode, SweepMotion& m, float reach) {
     if (mode == kSweepTriangle) {
         // Both tests look at the position before this step, and the second wins when the bounds
         // meet or cross. Between the bounds the step keeps the size it took at the last turn.
-        const float pos = sweep::current(sweepPos, m.positionSeen);
-        if (pos <= sweepMin.get()) m.triangleStep = triangleRate.get();
-        if (pos >= sweepMax.get()) m.triangleStep = -triangleRate.get();
+        const float pos = current(c.sweepPos, m.positionSeen);
+        if (pos <= c.sweepMin.get()) m.triangleStep = c.triangleRate.get();
+        if (pos >= c.sweepMax.get()) m.triangleStep = -c.triangleRate.get();
         // Between inverted bounds (Range below 0) the Triangle never turns; it is held where
         // the delay line still reaches.
-        m.positionSeen = holdWithinReach(sweep::stepped(pos, m.triangleStep), reach);
-        sweepPos.set(m.positionSeen);
+        m.positionSeen = holdWithinReach(stepped(pos, m.triangleStep), reach);
+        c.sweepPos.set(m.positionSeen);
     } else {
-        const float table = sweep::current(tablePos, m.tableSeen);
-        if (table <= sweep::kLowerTurn) m.sineStep = sineRate.get();
-        if (table >= sweep::kUpperTurn<variant>) m.sineStep = -sineRate.get();
+        const float table = current(c.tablePos, m.tableSeen);
+        if (table <= kLowerTurn) m.sineStep = c.sineRate.get();
+        if (table >= kUpperTurn<variant>) m.sineStep = -c.sineRate.get();
         const double p = static_cast<double>(table) + m.sineStep;
-        m.tableSeen = sweep::stepped(table, m.sineStep);  // float(p), without waiting for p
-        tablePos.set(m.tableSeen);
-        const double low = sweepMin.get();
-        const double span = static_cast<double>(sweepMax.get()) - low;
+        m.tableSeen = stepped(table, m.sineStep);  // float(p), without waiting for p
+        c.tablePos.set(m.tableSeen);
+        const double low = c.sweepMin.get();
+        const double span = static_cast<double>(c.sweepMax.get()) - low;
         // The Sin never adds to sweepPos: the position follows from the table afresh.
-        m.positionSeen = static_cast<float>(low + span * sweep::tableShape<variant>(p, m));
-        sweepPos.set(m.positionSeen);
+        m.positionSeen = static_cast<float>(low + span * tableShape<variant>(p, m));
+        c.sweepPos.set(m.positionSeen);
     }
 }
 
+// The sweep's step of one sample, the first step of every sample in both paths: counts down to
+// the next update and makes it, on the design's schedule or on the one given (with the reach an
+// instance at that rate has).
 template <SweepVariant variant, SweepTiming timing>
-TAVRENIX_ALWAYS_INLINE void SweepDelayCore::advanceSweep(SweepMotion& m) {
-    const int32_t mode = sweepMode.get();
+TAVRENIX_ALWAYS_INLINE void advance(SweepControls& c, SweepMotion& m, const SweepSchedule& schedule,
+                                    float reach) {
+    const int32_t mode = c.sweepMode.get();
     if (mode != kSweepTriangle && mode != kSweepSin) {
         return;  // OFF, or a mode outside 0 to 2: nothing moves and the count stands still
     }
@@ -141,12 +147,12 @@ TAVRENIX_ALWAYS_INLINE void SweepDelayCore::advanceSweep(SweepMotion& m) {
         return;
     }
     if constexpr (timing == SweepTiming::Designed) {
-        updateSweep<variant>(mode, m, kSweepReach);
-        m.sweepCountdown = sweep::kCountdownAfterUpdate;
+        update<variant>(c, mode, m, kSweepReach);
+        m.sweepCountdown = kCountdownAfterUpdate;
     } else {
         for (;;) {
-            updateSweep<variant>(mode, m, sweepReach);
-            const int32_t next = sweep::countdownAfterUpdate(m, schedule);
+            update<variant>(c, mode, m, reach);
+            const int32_t next = countdownAfterUpdate(m, schedule);
             if (TAVRENIX_UNLIKELY(next < 0)) continue;  // another update within this sample
             m.sweepCountdown = next;
             return;
@@ -154,25 +160,5 @@ TAVRENIX_ALWAYS_INLINE void SweepDelayCore::advanceSweep(SweepMotion& m) {
     }
 }
 
-// Steps the sweep through the first `frames` samples of a stretch and records how far behind the
-// write slot each of them reads: the sweep's step of the sample, then sweepPos read afresh and
-// turned into a delay by delayOf, again only when its bits have changed (most samples find it as
-// the last update left it). Out of line, so that the loop has the registers to itself.
-template <SweepVariant variant, SweepTiming timing, typename Delay, typename DelayOf>
-TAVRENIX_NOINLINE void SweepDelayCore::traceStretch(sweep::Trace<Delay>& trace, Delay* delays,
-                                                    int32_t frames, DelayOf delayOf) {
-    SweepMotion m = motion;
-    float position = trace.position;
-    Delay delay = trace.delay;
-    for (int32_t k = 0; k < frames; ++k) {
-        advanceSweep<variant, timing>(m);
-        const float positionNow = sweepPos.get();
-        if (TAVRENIX_UNLIKELY(bitsOf(positionNow) != bitsOf(position))) {
-            position = positionNow;
-            delay = delayOf(position);
-        }
-        delays[k] = delay;
-    }
-    motion = m;
-    trace = sweep::Trace<Delay>{position, delay};
-}
+}  // namespace sweep
+}  // namespace tavrenix

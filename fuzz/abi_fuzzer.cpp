@@ -32,6 +32,8 @@
 #include "fuzz/host_input.h"
 #include "host/vst_host.h"
 
+using namespace tavrenix;
+
 namespace {
 
 using fuzzing::Reader;

@@ -37,6 +37,8 @@
 #include "fuzz/host_input.h"
 #include "lv2/ports.h"
 
+using namespace tavrenix;
+
 namespace {
 
 using fuzzing::bitsOf;

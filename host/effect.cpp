@@ -10,7 +10,7 @@
 #include "host/lv2_effect.h"
 #endif
 
-namespace fxhost {
+namespace tavrenix::fxhost {
 
 namespace {
 
@@ -88,4 +88,4 @@ std::unique_ptr<Effect> openEffect(const std::string& choice, const OpenSettings
     return source ? source->make(settings, error) : nullptr;
 }
 
-}  // namespace fxhost
+}  // namespace tavrenix::fxhost

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-namespace vsthost {
+namespace tavrenix::vsthost {
 class PluginInstance;
 }
 
-namespace fxhost {
+namespace tavrenix::fxhost {
 
 enum class Format { Vst, Lv2 };
 
@@ -172,4 +172,4 @@ bool hasLv2();
 // The path's name as a user gives it: "replacing", "accumulating", "run".
 const char* pathName(AudioPath path);
 
-}  // namespace fxhost
+}  // namespace tavrenix::fxhost

@@ -11,7 +11,7 @@
 #include "host/lv2_world.h"
 #include "host/vst_host.h"
 
-namespace fxhost {
+namespace tavrenix::fxhost {
 
 namespace {
 
@@ -240,4 +240,4 @@ std::unique_ptr<PluginSource> openLv2BundleSource(const std::string& folder, std
                     [&](Lv2World& world) { return world.inBundle(folder, error); });
 }
 
-}  // namespace fxhost
+}  // namespace tavrenix::fxhost

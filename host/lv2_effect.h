@@ -8,7 +8,7 @@
 
 #include "host/effect.h"
 
-namespace fxhost {
+namespace tavrenix::fxhost {
 
 // The plug-in of this URI, found along LV2_PATH or the standard folders, else in the bundles of
 // the folders given (see Lv2World); its instances share the world it was found in.
@@ -18,4 +18,4 @@ std::unique_ptr<PluginSource> openLv2UriSource(const std::string& uri,
 // The one plug-in in the bundle in folder.
 std::unique_ptr<PluginSource> openLv2BundleSource(const std::string& folder, std::string& error);
 
-}  // namespace fxhost
+}  // namespace tavrenix::fxhost

@@ -6,7 +6,7 @@
 
 #include <iterator>
 
-namespace fxhost {
+namespace tavrenix::fxhost {
 
 namespace {
 
@@ -88,4 +88,4 @@ bool Lv2Features::supported(const std::string& uri) {
     return false;
 }
 
-}  // namespace fxhost
+}  // namespace tavrenix::fxhost

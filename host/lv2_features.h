@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace fxhost {
+namespace tavrenix::fxhost {
 
 // URIs to numbers and back, the same number for the same URI for as long as this lives. A
 // plug-in may map from any thread, so both directions lock.
@@ -60,4 +60,4 @@ private:
     std::vector<const LV2_Feature*> pointers_;
 };
 
-}  // namespace fxhost
+}  // namespace tavrenix::fxhost

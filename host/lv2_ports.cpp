@@ -9,7 +9,7 @@
 
 #include "host/lv2_features.h"
 
-namespace fxhost {
+namespace tavrenix::fxhost {
 
 namespace {
 
@@ -227,4 +227,4 @@ bool describeLv2(const Lv2World& world, const LilvPlugin* plugin, double sampleR
     return true;
 }
 
-}  // namespace fxhost
+}  // namespace tavrenix::fxhost

@@ -12,7 +12,7 @@
 #include "host/effect.h"
 #include "host/lv2_world.h"
 
-namespace fxhost {
+namespace tavrenix::fxhost {
 
 enum class PortRole { AudioIn, AudioOut, ControlIn, ControlOut, AtomIn, AtomOut, Unconnected };
 
@@ -36,4 +36,4 @@ struct Lv2Layout {
 bool describeLv2(const Lv2World& world, const LilvPlugin* plugin, double sampleRate,
                  Lv2Layout& layout, std::string& error);
 
-}  // namespace fxhost
+}  // namespace tavrenix::fxhost

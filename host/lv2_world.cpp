@@ -13,7 +13,7 @@
 #include <system_error>
 #include <tuple>
 
-namespace fxhost {
+namespace tavrenix::fxhost {
 
 namespace {
 
@@ -275,4 +275,4 @@ std::vector<std::string> closest(const std::string& wanted, std::vector<std::str
     return out;
 }
 
-}  // namespace fxhost
+}  // namespace tavrenix::fxhost

@@ -10,7 +10,7 @@
 
 #include "host/effect.h"
 
-namespace fxhost {
+namespace tavrenix::fxhost {
 
 // The vocabulary the host queries, made once per world.
 struct Lv2Nodes {
@@ -78,4 +78,4 @@ std::string textOf(const LilvNode* node);
 std::vector<std::string> closest(const std::string& wanted, std::vector<std::string> candidates,
                                  std::size_t count);
 
-}  // namespace fxhost
+}  // namespace tavrenix::fxhost

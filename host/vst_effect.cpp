@@ -4,7 +4,7 @@
 
 #include "host/vst_host.h"
 
-namespace fxhost {
+namespace tavrenix::fxhost {
 
 namespace {
 
@@ -120,4 +120,4 @@ std::unique_ptr<PluginSource> openVstSource(const std::string& path, std::string
     return std::make_unique<VstSource>(std::move(library), path);
 }
 
-}  // namespace fxhost
+}  // namespace tavrenix::fxhost

@@ -7,11 +7,11 @@
 
 #include "host/effect.h"
 
-namespace fxhost {
+namespace tavrenix::fxhost {
 
 // Loads the library at path; each instance the source makes is created through the library's
 // entry point, opened and told the rate and block size. Null with the reason in error if the
 // library cannot be loaded; make() gives null if the record it returns is unusable.
 std::unique_ptr<PluginSource> openVstSource(const std::string& path, std::string& error);
 
-}  // namespace fxhost
+}  // namespace tavrenix::fxhost

@@ -13,7 +13,7 @@
 #include <dlfcn.h>
 #endif
 
-namespace vsthost {
+namespace tavrenix::vsthost {
 
 namespace {
 
@@ -278,4 +278,4 @@ std::string uniqueIdText(int32_t id) {
     return text;
 }
 
-}  // namespace vsthost
+}  // namespace tavrenix::vsthost

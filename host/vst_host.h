@@ -11,7 +11,7 @@
 
 #include "vst/aeffect.h"
 
-namespace vsthost {
+namespace tavrenix::vsthost {
 
 // The version this host reports to audioMasterVersion (2.4).
 constexpr intptr_t kHostVersion = 2400;
@@ -154,4 +154,4 @@ std::string uniqueIdText(int32_t id);
 // first; a set bit without a name shows as "bit N".
 std::vector<std::string> flagNames(int32_t flags);
 
-}  // namespace vsthost
+}  // namespace tavrenix::vsthost

@@ -12,6 +12,7 @@
 #include "params/parameters.h"
 #include "params/presets.h"
 
+namespace tavrenix {
 namespace {
 
 std::string trimmed(const char* text) {
@@ -154,8 +155,10 @@ bool write(const std::string& path, const std::string& text) {
 }
 
 }  // namespace
+}  // namespace tavrenix
 
 int main(int argc, char** argv) {
+    using namespace tavrenix;
     if (argc != 2) {
         std::cerr << "usage: tavrenix-lv2-ttl BUNDLE_FOLDER\n";
         return 2;

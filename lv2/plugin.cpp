@@ -11,12 +11,13 @@
 #include <cstring>
 #include <new>
 
-#include "core/floating_point.h"
 #include "core/sweep_delay_core.h"
 #include "dsp/delay_line.h"
+#include "dsp/floating_point.h"
 #include "lv2/ports.h"
 #include "params/parameters.h"
 
+namespace tavrenix {
 namespace {
 
 // Where a host's buffers overlap in any other way than one input on one output, the input is
@@ -93,7 +94,7 @@ public:
         if (!overlap(left, right, frames) && (inputApart || inPlace)) {
             for (uint32_t done = 0; done < frames;) {
                 const uint32_t n = std::min(frames - done, kLongestCall);
-                effect.processWriting(input + done, left + done, right + done,
+                effect.writePannedMix(input + done, left + done, right + done,
                                       static_cast<int32_t>(n));
                 done += n;
             }
@@ -106,7 +107,7 @@ public:
             std::memcpy(scratch, input + done, n * sizeof(float));
             std::fill_n(left + done, n, 0.0f);
             std::fill_n(right + done, n, 0.0f);
-            effect.process(scratch, left + done, right + done, static_cast<int32_t>(n));
+            effect.addPannedMix(scratch, left + done, right + done, static_cast<int32_t>(n));
             done += n;
         }
     }
@@ -184,8 +185,9 @@ const LV2_Descriptor kDescriptor = {
 };
 
 }  // namespace
+}  // namespace tavrenix
 
 extern "C" __attribute__((visibility("default"))) const LV2_Descriptor* lv2_descriptor(
     uint32_t index) {
-    return index == 0 ? &kDescriptor : nullptr;
+    return index == 0 ? &tavrenix::kDescriptor : nullptr;
 }

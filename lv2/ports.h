@@ -8,6 +8,7 @@
 
 #include "params/parameters.h"
 
+namespace tavrenix {
 namespace lv2port {
 
 // The plug-in's URI: the project's own name for it, not a web address.
@@ -27,9 +28,10 @@ enum : uint32_t {
     kCount = kFirstControl + kNumParams,
 };
 
-// The control port of a parameter, and back.
+// The control port of a parameter.
 constexpr uint32_t controlPort(int32_t parameter) {
     return kFirstControl + static_cast<uint32_t>(parameter);
 }
 
 }  // namespace lv2port
+}  // namespace tavrenix

@@ -1,12 +1,14 @@
 // How a normalised parameter value becomes the delay positions, sweep bounds, rates, mode and
 // gains that the audio path reads, and how the host reads the values back.
+#include "params/mapping.h"
+
 #include <cmath>
 #include <limits>
 
-#include "core/sweep_delay_core.h"
 #include "dsp/delay_line.h"
 #include "params/parameters.h"
 
+namespace tavrenix {
 namespace {
 
 // Delay: 0..1 maps to delay positions 0..0.2, bounded to 0.01..0.95.
@@ -48,96 +50,51 @@ int32_t truncateToInt(double value) {
 
 int32_t sweepModeFor(float value) { return truncateToInt(value * 2.9); }
 
-void SweepDelayCore::setParameter(int32_t index, float value) {
-    // A NaN has no place on any scale: it changes nothing, neither the program nor the instance.
-    if (index < 0 || index >= kNumParams || std::isnan(value)) {
-        return;
-    }
-    (currentProgram().*kParameters[index].programField).set(value);
+namespace mapping {
 
-    switch (index) {
-        case kDelay: {
-            fDelay.set(value);
-            const double d = value * kDelayScale;
-            float base = static_cast<float>(d);
-            if (d > kDelayCeiling) base = nearest(kDelayCeiling);
-            if (base < kDelayFloor) base = nearest(kDelayFloor);
-            delayBase.set(base);
-            // A Delay change restarts the sweep from its low end, in every mode (as a table index,
-            // 0.01 to 0.95 lies within the first interval of CosTable).
-            tablePos.set(base);
-            sweepPos.set(base);
-            restDelay.set(base);
-            const double top = static_cast<double>(rangeSpan.get()) + base;
-            float max = static_cast<float>(top);
-            if (top > kSweepMaxCeilingAfterDelay) max = nearest(kSweepMaxCeilingAfterDelay);
-            sweepMin.set(base);
-            sweepMax.set(holdWithinReach(max, sweepReach));
-            rateStep();
-            break;
-        }
-        case kEffect:
-            fEffect.set(value < kEffectFloor ? nearest(kEffectFloor) : value);
-            break;
-        case kFeedback:
-            fFeedback.set(value);
-            break;
-        case kSweepTime:
-            fSweepTime.set(value < kSweepTimeFloor ? nearest(kSweepTimeFloor) : value);
-            rateStep();
-            break;
-        case kRange: {
-            fGetRange.set(value);
-            const double span = value * kRangeScale;
-            const float base = delayBase.get();
-            rangeSpan.set(static_cast<float>(span));
-            float max = static_cast<float>(span + base);
-            if (max > kSweepMaxCeilingAfterRange) max = nearest(kSweepMaxCeilingAfterRange);
-            // Only a Range far below 0 (or -inf) would push the bound beyond the line's reach.
-            sweepMin.set(base < kSweepMinFloor ? nearest(kSweepMinFloor) : base);
-            sweepMax.set(holdWithinReach(max, sweepReach));
-            rateStep();
-            break;
-        }
-        case kSweep: {
-            fSweep.set(value);
-            const int32_t mode = sweepModeFor(value);
-            sweepMode.set(mode);
-            // Switching OFF (also when already OFF) puts the delay back at rest at once.
-            if (mode == kSweepOff) {
-                sweepPos.set(restDelay.get());
-                tablePos.set(0.0f);
-            }
-            break;
-        }
-        case kPan:
-            fPan.set(value);
-            break;
-        default:
-            break;
-    }
+float delayPosition(float value) {
+    const double d = value * kDelayScale;
+    float base = static_cast<float>(d);
+    if (d > kDelayCeiling) base = nearest(kDelayCeiling);
+    if (base < kDelayFloor) base = nearest(kDelayFloor);
+    return base;
 }
 
-// Rate step shared by Delay, SweepTime and Range. The Triangle rate divides by the stored sweep
-// time before its floor applies; once any SweepTime has been set the floor is already in place.
-void SweepDelayCore::rateStep() {
-    float time = fSweepTime.get();
-    const double span = static_cast<double>(sweepMax.get()) - sweepMin.get();
-    triangleRate.set(static_cast<float>(span * kTriangleRateFactor / time));
-    if (time < kSweepTimeFloor) {
-        time = nearest(kSweepTimeFloor);
-        fSweepTime.set(time);
-    }
-    sineRate.set(static_cast<float>(kSineRateFactor / time));
+float sweepMaxAfterDelay(float span, float base, float reach) {
+    const double top = static_cast<double>(span) + base;
+    float max = static_cast<float>(top);
+    if (top > kSweepMaxCeilingAfterDelay) max = nearest(kSweepMaxCeilingAfterDelay);
+    return holdWithinReach(max, reach);
 }
 
-float SweepDelayCore::getParameter(int32_t index) const {
-    if (index < 0 || index >= kNumParams) return 0.0f;
-    if (index == kSweep) {
-        // The mode, not the value sent: mode x 10/19, so that 2.9 times it selects the mode again.
-        const double shown = sweepMode.get() * kSweepReadBackScale;
-        return shown > kSweepReadBackCeiling ? nearest(kSweepReadBackCeiling)
-                                             : static_cast<float>(shown);
-    }
-    return (this->*kParameters[index].readBack).get();
+float effectGain(float value) { return value < kEffectFloor ? nearest(kEffectFloor) : value; }
+
+float sweepTimeAfterFloor(float value) {
+    return value < kSweepTimeFloor ? nearest(kSweepTimeFloor) : value;
 }
+
+RangeBounds rangeBounds(float value, float base, float reach) {
+    const double span = value * kRangeScale;
+    // The bound is worked out from the span before it is rounded to float.
+    float max = static_cast<float>(span + base);
+    if (max > kSweepMaxCeilingAfterRange) max = nearest(kSweepMaxCeilingAfterRange);
+    // Only a Range far below 0 (or -inf) would push the bound beyond the line's reach.
+    return {static_cast<float>(span), base < kSweepMinFloor ? nearest(kSweepMinFloor) : base,
+            holdWithinReach(max, reach)};
+}
+
+float triangleRate(float max, float min, float time) {
+    const double span = static_cast<double>(max) - min;
+    return static_cast<float>(span * kTriangleRateFactor / time);
+}
+
+float sineRate(float time) { return static_cast<float>(kSineRateFactor / time); }
+
+float sweepReadBack(int32_t mode) {
+    const double shown = mode * kSweepReadBackScale;
+    return shown > kSweepReadBackCeiling ? nearest(kSweepReadBackCeiling)
+                                         : static_cast<float>(shown);
+}
+
+}  // namespace mapping
+}  // namespace tavrenix

@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/sweep_delay_state.h"
+#include "dsp/sweep_motion.h"
 #include "params/program.h"
+
+namespace tavrenix {
 
 // The seven automatable parameters, by the index the host uses.
 enum ParameterIndex : int32_t {
@@ -21,13 +23,6 @@ enum ParameterIndex : int32_t {
 };
 
 constexpr int32_t kNumPrograms = 16;
-
-// The sweep modes that the SWEEP parameter selects.
-enum SweepMode : int32_t {
-    kSweepOff = 0,
-    kSweepTriangle = 1,
-    kSweepSin = 2,
-};
 
 // Every text the effect hands over (names, labels, displays, program names) fits in this many
 // bytes, terminator included.
@@ -78,7 +73,21 @@ struct Units {
 // turn, which need nothing.
 enum class Moves { Gain, Tap, Rates };
 
-using StateField = Relaxed<float> SweepDelayState::*;
+// The instance's fields that a row names: what a parameter is sent as, or what the instance
+// derives from it. The core resolves each to its own field; kNone stands where a row names none.
+enum class StateField {
+    kNone,
+    kDelaySent,  // Delay as sent
+    kDelayBase,  // Delay as a delay position: the low end of the sweep
+    kEffect,     // Effect after its floor
+    kFeedback,   // Feedback as sent
+    kSweepTime,  // SweepTime after its floor
+    kRangeSpan,  // Range in delay-position units
+    kRangeSent,  // Range as last sent
+    kSweepSent,  // SWEEP as sent
+    kPan,        // PAN as sent
+};
+
 using ProgramField = Relaxed<float> SweepDelayProgram::*;
 
 struct Parameter {
@@ -90,7 +99,7 @@ struct Parameter {
     ProgramField programField;
     // Where the instance keeps the parameter before program 0 is first applied (with the program
     // value, unscaled, even where the field later holds a scaled one), and where getParameter
-    // reads it back (SWEEP reads back its mode instead).
+    // reads it back (SWEEP reads back its mode instead, and names none).
     StateField startField;
     StateField readBack;
     // The display text: which field it shows, and how.
@@ -130,7 +139,7 @@ constexpr ScalePoints pointsOf(const ScalePoint (&points)[n]) {
 }
 constexpr ScalePoints kNoPoints{nullptr, 0};
 
-using S = SweepDelayState;
+using F = StateField;
 using P = SweepDelayProgram;
 
 // One row per parameter, by index.
@@ -139,28 +148,28 @@ constexpr Parameter kParameters[kNumParams] = {
     // name, label, symbol, program value and field, start field, read back,
     // display (shown, format, field, scale), points,
     // units (unit, minimum, maximum, default, offset, factor, divisor), what a change moves
-    {"Delay", " ms                ", "delay", 0.1f, &P::fDelay, &S::fDelay, &S::fDelay,
-     Shown::Scaled, " %1.2f ", &S::delayBase, kDisplayPerPosition, kNoPoints,
+    {"Delay", " ms                ", "delay", 0.1f, &P::fDelay, F::kDelaySent, F::kDelaySent,
+     Shown::Scaled, " %1.2f ", F::kDelayBase, kDisplayPerPosition, kNoPoints,
      {"ms", 0.0f, kLongestMs, 0.15151516f, 0.0, kNormalisedPerMs, 1.0}, Moves::Tap},
-    {"Effect      ", "      ", "effect", 0.5f, &P::fEffect, &S::fEffect, &S::fEffect,
-     Shown::Scaled, "  %1.1f%%", &S::fEffect, kPercent, kNoPoints,
+    {"Effect      ", "      ", "effect", 0.5f, &P::fEffect, F::kEffect, F::kEffect,
+     Shown::Scaled, "  %1.1f%%", F::kEffect, kPercent, kNoPoints,
      {"pc", 0.0f, 100.0f, 50.0f, 0.0, 1.0, kPercent}, Moves::Gain},
-    {"Feedback", "      ", "feedback", 0.25f, &P::fFeedback, &S::fFeedback, &S::fFeedback,
-     Shown::Scaled, " %1.1f %%", &S::fFeedback, kPercent, kNoPoints,
+    {"Feedback", "      ", "feedback", 0.25f, &P::fFeedback, F::kFeedback, F::kFeedback,
+     Shown::Scaled, " %1.1f %%", F::kFeedback, kPercent, kNoPoints,
      {"pc", 0.0f, 100.0f, 25.0f, 0.0, 1.0, kPercent}, Moves::Gain},
-    {"SweepTime", "ms                    ", "sweep_time", 0.2f, &P::fSweepTime, &S::fSweepTime,
-     &S::fSweepTime, Shown::Truncated, "%d", &S::fSweepTime, kSweepTimeDisplay, kNoPoints,
+    {"SweepTime", "ms                    ", "sweep_time", 0.2f, &P::fSweepTime, F::kSweepTime,
+     F::kSweepTime, Shown::Truncated, "%d", F::kSweepTime, kSweepTimeDisplay, kNoPoints,
      {"ms", 300.0f, 20000.0f, 4000.0f, 0.0, 1.0, kSweepTimeDisplay}, Moves::Rates},
-    {"Range    ", " ms                ", "range", 0.2f, &P::fRange, &S::rangeSpan, &S::fGetRange,
-     Shown::Scaled, "%1.2f   ", &S::rangeSpan, kDisplayPerPosition, kNoPoints,
+    {"Range    ", " ms                ", "range", 0.2f, &P::fRange, F::kRangeSpan, F::kRangeSent,
+     Shown::Scaled, "%1.2f   ", F::kRangeSpan, kDisplayPerPosition, kNoPoints,
      {"ms", 0.0f, kLongestMs, 0.30303031f, 0.0, kNormalisedPerMs, 1.0}, Moves::Tap},
     // 0.9 selects the Sin sweep.
-    {"SWEEP", "    ", "sweep", 0.9f, &P::fSweep, &S::fSweep, nullptr,
-     Shown::SweepMode, "i=%d f=%f", &S::fSweep, 1.0, pointsOf(kSweepModes),
+    {"SWEEP", "    ", "sweep", 0.9f, &P::fSweep, F::kSweepSent, F::kNone,
+     Shown::SweepMode, "i=%d f=%f", F::kSweepSent, 1.0, pointsOf(kSweepModes),
      {nullptr, 0.0f, 2.0f, 2.0f, 0.0, 1.0, 1.0}, Moves::Tap},
     // Left at -100 %, right at +100 %.
-    {"      PAN   ", "l<------------>r", "pan", 0.5f, &P::fPan, &S::fPan, &S::fPan,
-     Shown::PanBar, nullptr, &S::fPan, 1.0, pointsOf(kPanMarks),
+    {"      PAN   ", "l<------------>r", "pan", 0.5f, &P::fPan, F::kPan, F::kPan,
+     Shown::PanBar, nullptr, F::kPan, 1.0, pointsOf(kPanMarks),
      {"pc", -100.0f, 100.0f, 0.0f, 100.0f, 1.0, 2.0 * kPercent}, Moves::Gain},
     // clang-format on
 };
@@ -168,6 +177,18 @@ constexpr Parameter kParameters[kNumParams] = {
 }  // namespace parameter_table
 
 using parameter_table::kParameters;
+
+// The order in which selecting a program applies its values. It matters: Delay first restarts
+// the sweep from its low end, Range after Delay and SweepTime computes the bounds and rates from
+// this program's own values, and SWEEP last leaves the positions at rest when the program's sweep
+// is OFF.
+constexpr ParameterIndex kProgramApplyOrder[kNumParams] = {kDelay,     kFeedback, kEffect, kPan,
+                                                           kSweepTime, kRange,    kSweep};
+
+// The row of a parameter index, or null for an index outside the table.
+constexpr const Parameter* rowFor(int32_t index) {
+    return (index >= 0 && index < kNumParams) ? &kParameters[index] : nullptr;
+}
 
 // Float to integer, toward zero as the mapping and the texts convert, but saturating at the ends
 // of the int range (and 0 for NaN) so that a wild value sent by a host can never make the
@@ -182,3 +203,5 @@ int32_t sweepModeFor(float value);
 // held to the unit's range first, so that no host can send what the range leaves out. A NaN stays
 // a NaN, which setParameter ignores.
 float normalisedFromUnits(int32_t index, float value);
+
+}  // namespace tavrenix

@@ -5,6 +5,8 @@
 
 #include "params/parameters.h"
 
+namespace tavrenix {
+
 struct FactoryPreset {
     const char* slug;          // the last part of its URI
     const char* label;         // what hosts list
@@ -34,3 +36,5 @@ constexpr FactoryPreset kFactoryPresets[] = {
     {"gentle-drift", "Gentle Drift",            {0.6f, 60.0f, 35.0f, 20000.0f, 0.9f, 2.0f, 0.0f}},
 };
 // clang-format on
+
+}  // namespace tavrenix

@@ -1,12 +1,16 @@
+// One program of the bank, and the order in which selecting it applies its values.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
-#include "core/relaxed.h"
+#include "dsp/relaxed.h"
 
-// One program of the bank: the seven values exactly as the host sent them (never clamped: the
-// floors and ceilings apply only to what the instance derives from them) and a name. A new
-// program holds every parameter's program value (params/parameters.h).
+namespace tavrenix {
+
+// The seven values exactly as the host sent them (never clamped: the floors and ceilings apply
+// only to what the instance derives from them) and a name. A new program holds every
+// parameter's program value (params/parameters.h).
 struct SweepDelayProgram {
     static constexpr std::size_t kNameSize = 24;  // 23 characters and the terminating zero
 
@@ -21,3 +25,5 @@ struct SweepDelayProgram {
     Relaxed<float> fSweep;
     char name[kNameSize];
 };
+
+}  // namespace tavrenix

@@ -1,20 +1,13 @@
-// The bank of programs: selecting one replays its values, renaming touches the current one.
+// A new program of the bank: every parameter's program value and the bank's default name.
 #include <cstring>
 
-#include "core/sweep_delay_core.h"
 #include "params/parameters.h"
+#include "params/program.h"
 
+namespace tavrenix {
 namespace {
 
 constexpr char kDefaultProgramName[] = "Tavrenix";
-constexpr std::size_t kMaxNameLength = SweepDelayProgram::kNameSize - 1;
-
-// The order in which selecting a program applies its values. It matters: Delay first restarts
-// the sweep from its low end, Range after Delay and SweepTime computes the bounds and rates from
-// this program's own values, and SWEEP last leaves the positions at rest when the program's sweep
-// is OFF.
-constexpr ParameterIndex kApplyOrder[kNumParams] = {kDelay,     kFeedback, kEffect, kPan,
-                                                    kSweepTime, kRange,    kSweep};
 
 }  // namespace
 
@@ -23,27 +16,4 @@ SweepDelayProgram::SweepDelayProgram() : name{} {
     std::memcpy(name, kDefaultProgramName, sizeof kDefaultProgramName);
 }
 
-void SweepDelayCore::setProgram(int32_t program) {
-    if (program < 0 || program >= kNumPrograms) {
-        return;
-    }
-    curProgram.set(program);
-    const SweepDelayProgram& p = programs[program];
-    for (const ParameterIndex index : kApplyOrder) {
-        setParameter(index, (p.*kParameters[index].programField).get());
-    }
-}
-
-void SweepDelayCore::setProgramName(const char* text) {
-    char* name = currentProgram().name;
-    const std::size_t length = strnlen(text, kMaxNameLength);
-    std::memcpy(name, text, length);
-    name[length] = '\0';
-}
-
-void SweepDelayCore::getProgramName(char* text) const {
-    const char* name = currentProgram().name;
-    const std::size_t length = strnlen(name, kMaxNameLength);
-    std::memcpy(text, name, length);
-    text[length] = '\0';
-}
+}  // namespace tavrenix

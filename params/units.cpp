@@ -4,6 +4,8 @@
 
 #include "params/parameters.h"
 
+namespace tavrenix {
+
 namespace {
 
 // The mark whose unit value lies nearest; of two as near, the higher, as rounding half up would.
@@ -27,3 +29,5 @@ float normalisedFromUnits(int32_t index, float value) {
     if (u.unit == nullptr) return nearestMark(p.points, held).value;
     return static_cast<float>((static_cast<double>(held) + u.offset) * u.factor / u.divisor);
 }
+
+}  // namespace tavrenix

@@ -10,15 +10,16 @@
 #endif
 
 // What current hosts look up.
-TAVRENIX_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster) {
-    return SweepDelay::create(audioMaster);
+TAVRENIX_EXPORT tavrenix::AEffect* VSTPluginMain(tavrenix::audioMasterCallback audioMaster) {
+    return tavrenix::SweepDelay::create(audioMaster);
 }
 
 // What old hosts look up. C++ reserves the name main for the program's own, so the symbol gets
 // it through an assembler label.
-TAVRENIX_EXPORT AEffect* pluginMain(audioMasterCallback audioMaster) __asm__("main");
-TAVRENIX_EXPORT AEffect* pluginMain(audioMasterCallback audioMaster) {
-    return SweepDelay::create(audioMaster);
+TAVRENIX_EXPORT tavrenix::AEffect* pluginMain(tavrenix::audioMasterCallback audioMaster) __asm__(
+    "main");
+TAVRENIX_EXPORT tavrenix::AEffect* pluginMain(tavrenix::audioMasterCallback audioMaster) {
+    return tavrenix::SweepDelay::create(audioMaster);
 }
 
 #if defined(_WIN32)

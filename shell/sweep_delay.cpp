@@ -2,8 +2,10 @@
 
 #include <new>
 
-#include "core/floating_point.h"
+#include "dsp/floating_point.h"
 #include "params/parameters.h"
+
+namespace tavrenix {
 
 namespace {
 
@@ -49,18 +51,16 @@ void SweepDelay::setParameter(int32_t index, float value) { core.setParameter(in
 float SweepDelay::getParameter(int32_t index) { return core.getParameter(index); }
 
 void SweepDelay::process(float** inputs, float** outputs, int32_t sampleFrames) {
-    core.process(inputs[0], outputs[0], outputs[1], sampleFrames);
+    core.addPannedMix(inputs[0], outputs[0], outputs[1], sampleFrames);
 }
 
 void SweepDelay::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
-    core.processReplacing(inputs[0], outputs[0], outputs[1], sampleFrames);
+    core.writeWholeSampleMix(inputs[0], outputs[0], outputs[1], sampleFrames);
 }
 
-// The base keeps the program number the host reads back; the core applies the program.
-void SweepDelay::setProgram(int32_t program) {
-    core.setProgram(program);
-    AudioEffect::setProgram(core.getProgram());
-}
+void SweepDelay::setProgram(int32_t program) { core.setProgram(program); }
+
+int32_t SweepDelay::getProgram() { return core.getProgram(); }
 
 void SweepDelay::setProgramName(char* name) { core.setProgramName(name); }
 
@@ -79,3 +79,5 @@ void SweepDelay::getParameterName(int32_t index, char* text) { core.getParameter
 float SweepDelay::getVu() { return core.getVu(); }
 
 void SweepDelay::suspend() { core.suspend(); }
+
+}  // namespace tavrenix

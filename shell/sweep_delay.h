@@ -7,6 +7,8 @@
 #include "core/sweep_delay_core.h"
 #include "vst/audioeffect.h"
 
+namespace tavrenix {
+
 class SweepDelay : public AudioEffect {
 public:
     // What the entry points hand the host: a new instance's record, or null when the host does not
@@ -25,6 +27,7 @@ public:
     void process(float** inputs, float** outputs, int32_t sampleFrames) override;
     void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) override;
     void setProgram(int32_t program) override;
+    int32_t getProgram() override;
     void setProgramName(char* name) override;
     void getProgramName(char* name) override;
     void getParameterLabel(int32_t index, char* label) override;
@@ -33,9 +36,8 @@ public:
     float getVu() override;
     void suspend() override;
 
-    // The effect this instance plays, for the tests' look at what a host cannot see.
-    const SweepDelayCore& effect() const { return core; }
-
 private:
     SweepDelayCore core;
 };
+
+}  // namespace tavrenix

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tavrenix {
+
 struct AEffect;
 
 // The host callback and the effect's dispatcher share one signature. The effect argument of the
@@ -134,3 +136,5 @@ constexpr std::size_t kTextCapacity = 64;
 constexpr const char* kEntryPointNames[] = {"VSTPluginMain", "main"};
 
 using PluginEntryProc = AEffect* (*)(audioMasterCallback audioMaster);
+
+}  // namespace tavrenix

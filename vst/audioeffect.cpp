@@ -1,6 +1,8 @@
 #include "vst/audioeffect.h"
 
-#include "core/floating_point.h"
+#include "dsp/floating_point.h"
+
+namespace tavrenix {
 
 namespace {
 
@@ -45,8 +47,9 @@ constexpr double kVuScale = 32767.0;
 
 }  // namespace
 
-AudioEffect::AudioEffect(audioMasterCallback master, int32_t programs, int32_t params)
-    : audioMaster(master), numPrograms(programs), numParams(params) {
+// The host's callback is the effect's to keep where it calls back; this one never does.
+AudioEffect::AudioEffect(audioMasterCallback, int32_t programs, int32_t params)
+    : numPrograms(programs) {
     cEffect.magic = kEffectMagic;
     cEffect.dispatcher = dispatchEntry;
     cEffect.process = processEntry;
@@ -66,17 +69,16 @@ void AudioEffect::setParameter(int32_t, float) {}
 float AudioEffect::getParameter(int32_t) { return 0.0f; }
 void AudioEffect::process(float**, float**, int32_t) {}
 void AudioEffect::processReplacing(float**, float**, int32_t) {}
-void AudioEffect::setProgram(int32_t program) {
-    curProgram.store(program, std::memory_order_relaxed);
-}
+void AudioEffect::setProgram(int32_t) {}
 void AudioEffect::setProgramName(char*) {}
 void AudioEffect::getProgramName(char* name) { *name = '\0'; }
 void AudioEffect::getParameterLabel(int32_t, char* label) { *label = '\0'; }
 void AudioEffect::getParameterDisplay(int32_t, char* text) { *text = '\0'; }
 void AudioEffect::getParameterName(int32_t, char* text) { *text = '\0'; }
 float AudioEffect::getVu() { return 0.0f; }
-void AudioEffect::setSampleRate(float rate) { sampleRate = rate; }
-void AudioEffect::setBlockSize(int32_t size) { blockSize = size; }
+// This effect counts in samples whatever the host's rate, and takes blocks of any length.
+void AudioEffect::setSampleRate(float) {}
+void AudioEffect::setBlockSize(int32_t) {}
 
 void AudioEffect::hasVu(bool state) { setFlag(effFlagsHasVu, state); }
 void AudioEffect::canProcessReplacing(bool state) { setFlag(effFlagsCanReplacing, state); }
@@ -141,3 +143,5 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
             return 0;
     }
 }
+
+}  // namespace tavrenix

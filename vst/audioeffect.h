@@ -2,10 +2,11 @@
 // call into a virtual operation and answers the dispatcher the way a 1.x effect base does.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "vst/aeffect.h"
+
+namespace tavrenix {
 
 class AudioEffect {
 public:
@@ -33,7 +34,8 @@ public:
     virtual void resume() {}
     virtual void open() {}
     virtual void close() {}
-    virtual int32_t getProgram() { return curProgram.load(std::memory_order_relaxed); }
+    // The effect keeps its own program number: the base has none.
+    virtual int32_t getProgram() { return 0; }
     virtual void setSampleRate(float sampleRate);
     virtual void setBlockSize(int32_t blockSize);
 
@@ -47,14 +49,10 @@ protected:
     void canProcessReplacing(bool state);
     void setFlag(int32_t flag, bool state);
 
-    audioMasterCallback audioMaster;
-    int32_t numPrograms;
-    int32_t numParams;
-    // Written by setProgram, possibly on another thread than one asking for the program name.
-    std::atomic<int32_t> curProgram{0};
-    float sampleRate = 44100.0f;  // kept for the host; this effect never reads it
-    int32_t blockSize = 1024;     // likewise
+    int32_t numPrograms;  // effSetProgram selects only these
 
 private:
     AEffect cEffect{};
 };
+
+}  // namespace tavrenix

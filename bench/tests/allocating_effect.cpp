@@ -6,6 +6,8 @@
 
 #include "bench/tests/one_channel_effect.h"
 
+using namespace tavrenix;
+
 namespace {
 
 // Where the scratch buffer is published, so that the compiler cannot drop the allocation.

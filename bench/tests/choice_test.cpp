@@ -10,6 +10,8 @@
 
 #include "bench/measure.h"
 
+using namespace tavrenix;
+
 namespace {
 
 using Controls = std::vector<std::pair<std::string, float>>;

@@ -12,6 +12,8 @@
 #include "host/effect.h"
 #include "tests/support/tool_process.h"
 
+using namespace tavrenix;
+
 namespace {
 
 using BenchRun = testtools::RunResult;

@@ -9,6 +9,8 @@
 #include "bench/tests/floor_test_support.h"
 #include "params/parameters.h"
 
+using namespace tavrenix;
+
 namespace {
 
 using floortest::Outputs;

@@ -14,6 +14,8 @@
 #include "bench/session.h"
 #include "host/vst_host.h"
 
+using namespace tavrenix;
+
 namespace floortest {
 
 struct Outputs {

@@ -7,6 +7,8 @@
 
 #include "bench/tests/one_channel_effect.h"
 
+using namespace tavrenix;
+
 namespace {
 
 // Flush-to-zero and denormals-are-zero on top of the default control bits.

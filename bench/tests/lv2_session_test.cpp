@@ -9,6 +9,8 @@
 #include "bench/delay_check.h"
 #include "bench/measure.h"
 
+using namespace tavrenix;
+
 namespace {
 
 bench::Cell cell(bench::AudioPath path, bench::Signal signal, int32_t block,

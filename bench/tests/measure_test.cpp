@@ -9,6 +9,8 @@
 
 #include "bench/allocations.h"
 
+using namespace tavrenix;
+
 namespace {
 
 TEST(PluginChoice, Reading) {

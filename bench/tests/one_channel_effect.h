@@ -5,6 +5,8 @@
 
 #include "vst/aeffect.h"
 
+using namespace tavrenix;
+
 namespace testeffect {
 
 inline intptr_t dispatch(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {

@@ -17,6 +17,8 @@
 #error "TAVRENIX_PLUGIN_PATH must name the built plug-in library"
 #endif
 
+using namespace tavrenix;
+
 namespace abitest {
 
 // The library under test: the build's own, or a copy of it that TAVRENIX_ABI_PLUGIN names, so

@@ -11,6 +11,8 @@
 
 #include "abi/abi_fixture.h"
 
+using namespace tavrenix;
+
 namespace abitest {
 namespace {
 

@@ -7,6 +7,8 @@
 #include "abi/abi_fixture.h"
 #include "support/host_callbacks.h"
 
+using namespace tavrenix;
+
 namespace abitest {
 namespace {
 

@@ -19,6 +19,8 @@
 #include <xmmintrin.h>
 #endif
 
+using namespace tavrenix;
+
 namespace abitest {
 namespace {
 
@@ -74,8 +76,8 @@ std::size_t countSubnormal(const std::vector<float>& samples) {
 // Both paths transcribed one sample at a time with plain conversions, as a reading of the
 // arithmetic that knows nothing of subnormal numbers: run with the processor flushing, it is what
 // x86 computes with both modes on. The delay positions come from the plug-in's own sweep
-// generator, stepped in a model instance given the same parameter values; the sweep meets no
-// subnormal value at these settings.
+// generator, stepped in a model instance given the same parameter values (one silent sample of
+// the path at a time); the sweep meets no subnormal value at these settings.
 class FlushingReference {
 public:
     FlushingReference() : line(kDelayBufferSize, 0.0f) {}
@@ -95,7 +97,7 @@ public:
 private:
     void accumulate(float x, float& left, float& right) {
         constexpr int32_t ring = kAccumulatingRing;
-        model.advanceSweep<SweepVariant::Interpolating>();
+        model.addPannedMix(&kSilence, &scratch, &scratch, 1);
         w = nextWriteSlot(w, ring);
         const double r = wrapReadPosition(w - samplesBehind(model.view().sweepPos.get()), ring);
         const auto n = static_cast<int32_t>(r);
@@ -111,7 +113,7 @@ private:
 
     void replace(float x, float& left, float& right) {
         constexpr int32_t ring = kReplacingRing;
-        model.advanceSweep<SweepVariant::Plain>();
+        model.writeWholeSampleMix(&kSilence, &scratch, &scratch, 1);
         w = nextWriteSlot(w, ring);
         const int32_t r =
             wrapReadSlot(w - replacing::delaySamples(model.view().sweepPos.get()), ring);
@@ -122,7 +124,9 @@ private:
         right = y;
     }
 
+    static constexpr float kSilence = 0.0f;
     SweepDelayCore model;
+    float scratch = 0.0f;  // the model's own outputs, never read
     std::vector<float> line;
     int32_t w = 0;
 };
@@ -321,9 +325,9 @@ TEST(Subnormals, NoSlotOfTheLineIsSubnormal) {
         std::size_t found = 0;
         render(c, [&](Path path, float* in, float* l, float* r, int32_t n) {
             if (path == Path::Accumulating) {
-                fx.process(in, l, r, n);
+                fx.addPannedMix(in, l, r, n);
             } else {
-                fx.processReplacing(in, l, r, n);
+                fx.writeWholeSampleMix(in, l, r, n);
             }
             if (n != 4096) return;  // a look at the whole line now and then is enough
             found += static_cast<std::size_t>(std::count_if(

@@ -14,9 +14,12 @@
 #include <vector>
 
 #include "core/sweep_delay_core.h"
+#include "dsp/accumulating.h"
 #include "dsp/baseline_lanes.h"
+#include "dsp/replacing.h"
 #include "params/parameters.h"
-#include "support/core_access.h"
+
+using namespace tavrenix;
 
 namespace {
 
@@ -71,27 +74,15 @@ TEST(Dispatch, ThisProcessRunsWhatItsProcessorAndSettingAllow) {
     }
 }
 
-// Each path records the form whose groups it called: the one chosen, on every block.
-TEST(Dispatch, BothPathsCallTheGroupsOfTheFormChosen) {
-    auto fx = std::make_unique<SweepDelayCore>();
-    fx->setParameter(kFeedback, 0.99f);
-    std::vector<float> in(512), left(512), right(512);
-    for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<float>(i % 7) * 0.1f - 0.3f;
-    for (bool replacing : {false, true}) {
-        // Whatever the block records, it is not what was left there.
-        SweepDelayTestAccess::state(*fx).lanesRan =
-            dispatch::chosen() == Form::kAvx2 ? Form::kBaseline : Form::kAvx2;
-        for (int block = 0; block < 4; ++block) {
-            if (replacing) {
-                fx->processReplacing(in.data(), left.data(), right.data(),
-                                     static_cast<int32_t>(in.size()));
-            } else {
-                fx->process(in.data(), left.data(), right.data(), static_cast<int32_t>(in.size()));
-            }
-            EXPECT_EQ(fx->view().lanesRan, dispatch::chosen())
-                << (replacing ? "replacing" : "accumulating");
-        }
-    }
+// Each path calls the groups of the form chosen, fixed when the library was loaded.
+TEST(Dispatch, EveryPathHoldsTheGroupsOfTheFormChosen) {
+    EXPECT_EQ(accumulating::chosenGroups(accumulating::Outputs::AddedTo).form, dispatch::chosen());
+    EXPECT_EQ(accumulating::chosenGroups(accumulating::Outputs::Written).form, dispatch::chosen());
+    EXPECT_EQ(accumulating::chosenRampedGroups(accumulating::Outputs::AddedTo).form,
+              dispatch::chosen());
+    EXPECT_EQ(accumulating::chosenRampedGroups(accumulating::Outputs::Written).form,
+              dispatch::chosen());
+    EXPECT_EQ(replacing::chosenGroups().form, dispatch::chosen());
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "core/sweep_delay_core.h"
 #include "params/parameters.h"
 
+using namespace tavrenix;
+
 namespace {
 
 constexpr int32_t kRamp = 441;  // 10 ms at 44.1 kHz
@@ -24,7 +26,7 @@ protected:
     std::vector<float> play(int32_t frames, float input = 0.5f) {
         std::vector<float> in(static_cast<std::size_t>(frames), input), left(in.size()),
             right(in.size());
-        fx.processWriting(in.data(), left.data(), right.data(), frames);
+        fx.writePannedMix(in.data(), left.data(), right.data(), frames);
         return left;
     }
 

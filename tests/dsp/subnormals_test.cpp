@@ -10,6 +10,8 @@
 
 #include "dsp/baseline_lanes.h"
 
+using namespace tavrenix;
+
 namespace {
 
 // The lane operations of the baseline form; the AVX2 form meets these edges through the plug-in

@@ -11,6 +11,8 @@
 #include "lv2/ports.h"
 #include "support/failing_allocation.h"
 
+using namespace tavrenix;
+
 extern "C" const LV2_Descriptor* lv2_descriptor(uint32_t index);
 
 namespace {

@@ -8,6 +8,8 @@
 #include "lv2/rig.h"
 #include "params/parameters.h"
 
+using namespace tavrenix;
+
 namespace lv2test {
 namespace {
 

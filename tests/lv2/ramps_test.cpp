@@ -10,6 +10,8 @@
 #include "lv2/lilv_host.h"
 #include "lv2/rig.h"
 
+using namespace tavrenix;
+
 namespace lv2test {
 namespace {
 

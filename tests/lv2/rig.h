@@ -24,6 +24,8 @@
 #include "lv2/lilv_host.h"
 #include "params/parameters.h"
 
+using namespace tavrenix;
+
 namespace lv2test {
 
 constexpr int32_t kControls = 7;
@@ -144,7 +146,7 @@ public:
         }
         started = true;
         std::vector<float> in(input, input + frames), left(frames, 0.0f), right(frames, 0.0f);
-        core.process(in.data(), left.data(), right.data(), static_cast<int32_t>(frames));
+        core.addPannedMix(in.data(), left.data(), right.data(), static_cast<int32_t>(frames));
         out.left.insert(out.left.end(), left.begin(), left.end());
         out.right.insert(out.right.end(), right.begin(), right.end());
     }

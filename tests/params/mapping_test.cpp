@@ -9,7 +9,8 @@
 
 #include "core/sweep_delay_core.h"
 #include "params/parameters.h"
-#include "support/core_access.h"
+
+using namespace tavrenix;
 
 namespace {
 
@@ -116,17 +117,19 @@ TEST_F(Mapping, SweepModeByTruncation) {
 }
 
 TEST_F(Mapping, SwitchingOffReturnsTheDelayToRest) {
-    fx->setParameter(kSweep, 0.5f);
-    SweepDelayTestAccess::state(*fx).sweepPos.set(0.05f);
-    SweepDelayTestAccess::state(*fx).tablePos.set(100.0f);
+    // A Sin sweep that has run for a while has moved both positions away from rest.
+    std::vector<float> silence(20000, 0.0f), left(silence.size()), right(silence.size());
+    fx->addPannedMix(silence.data(), left.data(), right.data(), 20000);
+    ASSERT_NE(fx->view().sweepPos.get(), fx->view().restDelay.get());
+    ASSERT_NE(fx->view().tablePos.get(), 0.0f);
     fx->setParameter(kSweep, 0.0f);
     EXPECT_EQ(fx->view().sweepPos.get(), fx->view().restDelay.get());
     EXPECT_EQ(fx->view().tablePos.get(), 0.0f);
 
-    // Leaving OFF moves nothing.
-    SweepDelayTestAccess::state(*fx).sweepPos.set(0.05f);
+    // Leaving OFF moves nothing: the sweep goes on from rest.
     fx->setParameter(kSweep, 0.9f);
-    EXPECT_EQ(fx->view().sweepPos.get(), 0.05f);
+    EXPECT_EQ(fx->view().sweepPos.get(), fx->view().restDelay.get());
+    EXPECT_EQ(fx->view().tablePos.get(), 0.0f);
 }
 
 // Hosts save a project by reading every parameter of every instance back, so each instance

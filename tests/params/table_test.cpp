@@ -9,6 +9,8 @@
 
 #include "params/parameters.h"
 
+using namespace tavrenix;
+
 namespace {
 
 // LV2 port symbols are C identifiers, unique within the plug-in; hosts save sessions by them.
@@ -52,9 +54,9 @@ TEST(ParameterTable, EveryFieldIsNamed) {
     for (int32_t i = 0; i < kNumParams; ++i) {
         const Parameter& p = kParameters[i];
         EXPECT_NE(p.programField, nullptr) << p.symbol;
-        EXPECT_NE(p.startField, nullptr) << p.symbol;
-        EXPECT_NE(p.displayed, nullptr) << p.symbol;
-        EXPECT_EQ(p.readBack == nullptr, i == kSweep) << p.symbol;
+        EXPECT_NE(p.startField, StateField::kNone) << p.symbol;
+        EXPECT_NE(p.displayed, StateField::kNone) << p.symbol;
+        EXPECT_EQ(p.readBack == StateField::kNone, i == kSweep) << p.symbol;
     }
 }
 

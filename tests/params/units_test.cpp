@@ -6,6 +6,8 @@
 
 #include "params/parameters.h"
 
+using namespace tavrenix;
+
 namespace {
 
 struct Case {

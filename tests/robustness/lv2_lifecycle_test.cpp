@@ -14,6 +14,8 @@
 #include "lv2_session.h"
 #include "plugin_session.h"
 
+using namespace tavrenix;
+
 namespace {
 
 using robustness::Lv2Instance;

@@ -19,6 +19,8 @@
 #error "TAVRENIX_LV2_PLUGIN_PATH must name the built LV2 shared object"
 #endif
 
+using namespace tavrenix;
+
 namespace robustness {
 
 // The descriptor, or null after a test failure. The shared object stays loaded for the whole run,

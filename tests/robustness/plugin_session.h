@@ -13,6 +13,8 @@
 #include "abi/abi_fixture.h"
 #include "host/vst_host.h"
 
+using namespace tavrenix;
+
 namespace robustness {
 
 inline std::shared_ptr<vsthost::PluginLibrary> plugin() { return abitest::pluginLibrary(); }

@@ -5,7 +5,7 @@
 // At the end the whole render, and its last second sample by sample, is bit-identical to the
 // same render cut into other blocks with the same changes at the same sample positions.
 //
-// Drives the class directly (linked against the plug-in's objects) to read the sweep position.
+// Drives the core directly, as the VST edition's two calls do, to read the sweep position.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "core/sweep_delay_core.h"
 #include "params/parameters.h"
-#include "shell/sweep_delay.h"
+
+using namespace tavrenix;
 
 namespace {
 
@@ -30,10 +32,6 @@ constexpr int32_t kMaxOtherBlock = 8192;
 // at 1, and then only linearly; on this noise an hour of random automation peaks below 100. A
 // feedback path above unity grows exponentially and passes this within a fraction of a second.
 constexpr double kPeakLimit = 1000.0;
-
-intptr_t versionHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
-    return opcode == audioMasterVersion ? 2400 : 0;
-}
 
 int64_t soakSamples() {
     int64_t seconds = 3600;
@@ -111,7 +109,7 @@ struct Render {
 
 class Renderer {
 public:
-    Renderer(const Mode& mode, Path path) : mode_(mode), path_(path), fx_(versionHost) {
+    Renderer(const Mode& mode, Path path) : mode_(mode), path_(path), fx_() {
         EXPECT_TRUE(fx_.isComplete());
         in_.resize(kMaxOtherBlock);
         left_.resize(kMaxOtherBlock);
@@ -136,7 +134,7 @@ public:
         int lastDirection = 0;
         // The Triangle keeps the step it took at its last turn until the next one, so a step can
         // be as large as the largest rate since the start.
-        double largestRate = fx_.effect().view().triangleRate.get();
+        double largestRate = fx_.view().triangleRate.get();
 
         for (int64_t pos = 0; pos < total;) {
             bool restarted = false;  // a Delay change restarts the sweep from its low end
@@ -152,15 +150,13 @@ public:
             for (int32_t i = 0; i < n; ++i) in_[i] = noise.next();
             std::fill_n(left_.begin(), n, 0.0f);
             std::fill_n(right_.begin(), n, 0.0f);
-            const float startPos = fx_.effect().view().sweepPos.get();
-            largestRate = std::max<double>(largestRate, fx_.effect().view().triangleRate.get());
+            const float startPos = fx_.view().sweepPos.get();
+            largestRate = std::max<double>(largestRate, fx_.view().triangleRate.get());
 
-            float* ins[] = {in_.data()};
-            float* outs[] = {left_.data(), right_.data()};
             if (path_ == Path::Accumulating) {
-                fx_.process(ins, outs, n);
+                fx_.addPannedMix(in_.data(), left_.data(), right_.data(), n);
             } else {
-                fx_.processReplacing(ins, outs, n);
+                fx_.writeWholeSampleMix(in_.data(), left_.data(), right_.data(), n);
             }
 
             for (int32_t i = 0; i < n; ++i) {
@@ -199,8 +195,7 @@ public:
 
 private:
     float motionPosition() const {
-        return mode_.mode == kSweepSin ? fx_.effect().view().tablePos.get()
-                                       : fx_.effect().view().sweepPos.get();
+        return mode_.mode == kSweepSin ? fx_.view().tablePos.get() : fx_.view().sweepPos.get();
     }
 
     void checkBlock(Render& r, int64_t pos, int32_t n, float startPos, double largestRate) {
@@ -213,31 +208,31 @@ private:
             }
             r.peak = std::max(r.peak, m);
         }
-        ASSERT_EQ(fx_.effect().view().sweepMode.get(), mode_.mode) << "at sample " << pos;
+        ASSERT_EQ(fx_.view().sweepMode.get(), mode_.mode) << "at sample " << pos;
 
         // The sweep moves between its bounds, or, after a Range change has moved the bounds
         // past it, back toward them: it never leaves the span of both bounds and where it stood
         // at the block's start by more than one step of the generator.
-        const float p = fx_.effect().view().sweepPos.get();
+        const float p = fx_.view().sweepPos.get();
         const double step = mode_.mode == kSweepTriangle
                                 ? largestRate
                                 : 1e-6;  // Sin: the position is formed afresh between the bounds
-        const double low = std::min(fx_.effect().view().sweepMin.get(), startPos) - step;
-        const double high = std::max(fx_.effect().view().sweepMax.get(), startPos) + step;
+        const double low = std::min(fx_.view().sweepMin.get(), startPos) - step;
+        const double high = std::max(fx_.view().sweepMax.get(), startPos) + step;
         ASSERT_TRUE(p >= low && p <= high)
             << "at sample " << pos + n << ": sweep at " << p << ", bounds "
-            << fx_.effect().view().sweepMin.get() << " to " << fx_.effect().view().sweepMax.get()
+            << fx_.view().sweepMin.get() << " to " << fx_.view().sweepMax.get()
             << ", started the block at " << startPos;
         // And parameter values inside 0..1 allow delay positions from 0.01 to 0.4 only.
         ASSERT_TRUE(p >= 0.01f - step && p <= 0.4f + step) << "at sample " << pos + n << ": " << p;
         if (mode_.mode == kSweepOff) {
-            ASSERT_EQ(p, fx_.effect().view().restDelay.get()) << "at sample " << pos + n;
+            ASSERT_EQ(p, fx_.view().restDelay.get()) << "at sample " << pos + n;
         }
     }
 
     const Mode& mode_;
     Path path_;
-    SweepDelay fx_;
+    SweepDelayCore fx_;
     std::vector<float> in_, left_, right_;
 };
 

@@ -5,6 +5,8 @@
 #include "support/failing_allocation.h"
 #include "support/host_callbacks.h"
 
+using namespace tavrenix;
+
 namespace {
 
 TEST(Allocation, EveryFailedAllocationMakesCreationReturnNull) {

@@ -4,6 +4,8 @@
 
 #include "vst/aeffect.h"
 
+using namespace tavrenix;
+
 namespace testhost {
 
 // A host that answers the version query as a VST 2.4 host does, and nothing else.

@@ -30,6 +30,8 @@
 #include <io.h>
 #endif
 
+using namespace tavrenix;
+
 namespace {
 
 // Collects the printout; written out once at the end, so that a failure leaves no half printout.

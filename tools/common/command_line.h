@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace tavrenix_tools {
+namespace tavrenix::tools {
 
 // A script can tell a mistake in its own command line from a file or a plug-in that failed: 2 for
 // anything wrong in the command line (an unknown option, a number that is none or lies outside its
@@ -100,4 +100,4 @@ inline std::string parseErrorLine(const CLI::App& app, const CLI::ParseError& er
     return error.what();
 }
 
-}  // namespace tavrenix_tools
+}  // namespace tavrenix::tools

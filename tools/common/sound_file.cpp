@@ -12,7 +12,7 @@
 #include <regex>
 #include <sstream>
 
-namespace tavrenix_tools {
+namespace tavrenix::tools {
 
 namespace fs = std::filesystem;
 
@@ -305,4 +305,4 @@ void SoundWriter::commit() {
     committed_ = true;
 }
 
-}  // namespace tavrenix_tools
+}  // namespace tavrenix::tools

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace tavrenix_tools {
+namespace tavrenix::tools {
 
 // A failure the user can act on; its text is the whole one-line message.
 struct ToolError : std::runtime_error {
@@ -122,4 +122,4 @@ private:
 // The frames a reader decodes, or a writer encodes, at once.
 constexpr sf_count_t kBufferedFrames = 16384;
 
-}  // namespace tavrenix_tools
+}  // namespace tavrenix::tools

@@ -15,6 +15,8 @@
 #include "tools/common/command_line.h"
 #include "tools/common/sound_file.h"
 
+using namespace tavrenix;
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -126,38 +128,38 @@ int main(int argc, char** argv) {
     app.add_option("--seed", seed, "seed of the noise (default 1)");
     app.add_option(
         "--format", format,
-        "output format, overriding the extension: " + tavrenix_tools::outputFormatNames());
+        "output format, overriding the extension: " + tavrenix::tools::outputFormatNames());
     app.add_flag("--overwrite", overwrite, "replace OUT if it exists");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) return app.exit(e);  // --help
-        std::cerr << kTool << ": " << tavrenix_tools::parseErrorLine(app, e) << " (see --help)\n";
-        return tavrenix_tools::kExitUsage;
+        std::cerr << kTool << ": " << tavrenix::tools::parseErrorLine(app, e) << " (see --help)\n";
+        return tavrenix::tools::kExitUsage;
     }
 
     try {
-        const tavrenix_tools::OutputFormat& chosen =
-            format.empty() ? tavrenix_tools::outputFormatForPath(output)
-                           : tavrenix_tools::outputFormatNamed(format);
+        const tavrenix::tools::OutputFormat& chosen =
+            format.empty() ? tavrenix::tools::outputFormatForPath(output)
+                           : tavrenix::tools::outputFormatNamed(format);
         std::error_code error;
         if (std::filesystem::exists(output, error) && !overwrite) {
-            throw tavrenix_tools::ToolError("output " + output +
-                                            " exists already; give --overwrite to replace it");
+            throw tavrenix::tools::ToolError("output " + output +
+                                             " exists already; give --overwrite to replace it");
         }
         const std::vector<double> signal = demoSignal(rate, seed);
         std::vector<float> samples;
         samples.reserve(signal.size());
         for (double v : signal) samples.push_back(static_cast<float>(v));
-        tavrenix_tools::SoundWriter writer(output, chosen, 1, rate);
+        tavrenix::tools::SoundWriter writer(output, chosen, 1, rate);
         writer.write(samples.data(), static_cast<sf_count_t>(samples.size()));
         writer.commit();
-    } catch (const tavrenix_tools::UsageError& e) {
+    } catch (const tavrenix::tools::UsageError& e) {
         std::cerr << kTool << ": " << e.what() << "\n";
-        return tavrenix_tools::kExitUsage;
-    } catch (const tavrenix_tools::ToolError& e) {
+        return tavrenix::tools::kExitUsage;
+    } catch (const tavrenix::tools::ToolError& e) {
         std::cerr << kTool << ": " << e.what() << "\n";
-        return tavrenix_tools::kExitFailure;
+        return tavrenix::tools::kExitFailure;
     }
     return 0;
 }

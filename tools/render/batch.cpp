@@ -19,12 +19,12 @@
 #include "host/vst_host.h"
 #include "tools/common/command_line.h"
 
-namespace tavrenix_render {
+namespace tavrenix::render {
 
 namespace {
 
 namespace fs = std::filesystem;
-using tavrenix_tools::ToolError;
+using tavrenix::tools::ToolError;
 
 // The rate the settings are tried at before any input is open; each file's instance is made for
 // the file's own.
@@ -148,14 +148,14 @@ int processorCount() {
 std::vector<BatchItem> planBatch(const Batch& batch) {
     std::vector<BatchItem> items;
     std::unordered_map<std::string, std::string> inputOf;  // output name -> the input it is for
-    const tavrenix_tools::OutputFormat* named =
-        batch.format.empty() ? nullptr : &tavrenix_tools::outputFormatNamed(batch.format);
+    const tavrenix::tools::OutputFormat* named =
+        batch.format.empty() ? nullptr : &tavrenix::tools::outputFormatNamed(batch.format);
     for (const std::string& input : batch.inputs) {
         fs::path name = fs::path(input).filename();
         if (name.empty() || name == "." || name == "..") {
             throw UsageError("input " + input + " names a folder, not a sound file");
         }
-        if (named != nullptr) name.replace_extension(tavrenix_tools::extensionFor(*named));
+        if (named != nullptr) name.replace_extension(tavrenix::tools::extensionFor(*named));
         const std::string output = (fs::path(batch.outputFolder) / name).string();
         const auto [where, added] = inputOf.emplace(name.string(), input);
         if (!added) {
@@ -164,7 +164,7 @@ std::vector<BatchItem> planBatch(const Batch& batch) {
                              "; render them into different folders");
         }
         const auto& format =
-            named != nullptr ? *named : tavrenix_tools::outputFormatForPath(output);
+            named != nullptr ? *named : tavrenix::tools::outputFormatForPath(output);
         items.push_back({input, output, &format});
     }
     return items;
@@ -233,7 +233,7 @@ int renderBatch(const Batch& batch, FilePlan plan) {
         return kExitInterrupted;
     }
     if (!plan.quiet) std::cout << rendered << " rendered, " << failed << " failed\n";
-    return failed > 0 ? tavrenix_tools::kExitFailure : 0;
+    return failed > 0 ? tavrenix::tools::kExitFailure : 0;
 }
 
-}  // namespace tavrenix_render
+}  // namespace tavrenix::render

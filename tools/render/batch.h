@@ -8,7 +8,7 @@
 
 #include "tools/render/render_file.h"
 
-namespace tavrenix_render {
+namespace tavrenix::render {
 
 struct Batch {
     std::vector<std::string> inputs;
@@ -28,7 +28,7 @@ int processorCount();
 struct BatchItem {
     std::string input;
     std::string output;
-    const tavrenix_tools::OutputFormat* format;
+    const tavrenix::tools::OutputFormat* format;
 };
 std::vector<BatchItem> planBatch(const Batch& batch);
 
@@ -40,4 +40,4 @@ std::vector<BatchItem> planBatch(const Batch& batch);
 // failed, kExitInterrupted after a stop request, every unfinished output removed.
 int renderBatch(const Batch& batch, FilePlan plan);
 
-}  // namespace tavrenix_render
+}  // namespace tavrenix::render

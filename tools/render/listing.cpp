@@ -10,7 +10,7 @@
 #include "tools/render/listing_lv2.h"
 #include "tools/render/listing_text.h"
 
-namespace tavrenix_render {
+namespace tavrenix::render {
 
 namespace {
 
@@ -157,4 +157,4 @@ void listJson(std::ostream& out, const fxhost::Effect& plugin, const std::string
     }
 }
 
-}  // namespace tavrenix_render
+}  // namespace tavrenix::render

@@ -7,7 +7,7 @@
 
 #include "host/effect.h"
 
-namespace tavrenix_render {
+namespace tavrenix::render {
 
 // VST: the record's facts, every parameter (index, name, raw value, display, label) and every
 // program name. Texts are given as the plug-in gives them, spaces and all. Reading the program
@@ -17,4 +17,4 @@ namespace tavrenix_render {
 void listText(std::ostream& out, const fxhost::Effect& plugin, const std::string& path);
 void listJson(std::ostream& out, const fxhost::Effect& plugin, const std::string& path);
 
-}  // namespace tavrenix_render
+}  // namespace tavrenix::render

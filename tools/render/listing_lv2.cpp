@@ -10,7 +10,7 @@
 
 #include "tools/render/listing_text.h"
 
-namespace tavrenix_render {
+namespace tavrenix::render {
 
 namespace {
 
@@ -202,4 +202,4 @@ void lv2Json(std::ostream& out, const fxhost::Effect& plugin) {
     out << listing.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
 }
 
-}  // namespace tavrenix_render
+}  // namespace tavrenix::render

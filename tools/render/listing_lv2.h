@@ -5,9 +5,9 @@
 
 #include "host/effect.h"
 
-namespace tavrenix_render {
+namespace tavrenix::render {
 
 void lv2Text(std::ostream& out, const fxhost::Effect& plugin);
 void lv2Json(std::ostream& out, const fxhost::Effect& plugin);
 
-}  // namespace tavrenix_render
+}  // namespace tavrenix::render

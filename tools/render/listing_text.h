@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace tavrenix_render {
+namespace tavrenix::render {
 
 // A terminal would act on control characters in a plug-in's text; they show as '?'.
 inline std::string printable(const std::string& text) {
@@ -19,4 +19,4 @@ inline std::string padded(const std::string& text, std::size_t width) {
     return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
 
-}  // namespace tavrenix_render
+}  // namespace tavrenix::render

@@ -22,14 +22,16 @@
 #include "tools/render/render.h"
 #include "tools/render/render_file.h"
 
+using namespace tavrenix;
+
 namespace {
 
 namespace fs = std::filesystem;
-using tavrenix_render::AudioPath;
-using tavrenix_tools::kExitFailure;
-using tavrenix_tools::kExitUsage;
-using tavrenix_tools::ToolError;
-using tavrenix_tools::UsageError;
+using tavrenix::render::AudioPath;
+using tavrenix::tools::kExitFailure;
+using tavrenix::tools::kExitUsage;
+using tavrenix::tools::ToolError;
+using tavrenix::tools::UsageError;
 
 constexpr const char* kTool = "tavrenix-render";
 // The rate a listing's display texts are given at; a render uses its input's own.
@@ -44,7 +46,7 @@ struct Options {
     std::string outputDir;
     std::optional<int> jobs;
     std::string plugin;
-    tavrenix_render::PluginSettings setup;
+    tavrenix::render::PluginSettings setup;
     std::string path = "replacing";
     int32_t blockSize = 512;
     double tail = 0.0;
@@ -56,11 +58,11 @@ struct Options {
     bool json = false;
 };
 
-void onSignal(int) { tavrenix_render::stopRequested.store(true); }
+void onSignal(int) { tavrenix::render::stopRequested.store(true); }
 
 std::string pluginPath(const Options& o) {
     if (!o.plugin.empty()) return o.plugin;
-    std::string path = tavrenix_render::defaultPluginPath();
+    std::string path = tavrenix::render::defaultPluginPath();
     if (path.empty()) {
         throw ToolError("no tavrenix.so beside the tool or in ../lib/vst; give --plugin PATH");
     }
@@ -69,20 +71,20 @@ std::string pluginPath(const Options& o) {
 
 int list(const Options& o) {
     const std::string path = pluginPath(o);
-    auto plugin = tavrenix_render::loadPlugin(path, {kListingRate, o.blockSize});
-    tavrenix_render::applySettings(*plugin, o.setup);
+    auto plugin = tavrenix::render::loadPlugin(path, {kListingRate, o.blockSize});
+    tavrenix::render::applySettings(*plugin, o.setup);
     if (o.json) {
-        tavrenix_render::listJson(std::cout, *plugin, path);
+        tavrenix::render::listJson(std::cout, *plugin, path);
     } else {
-        tavrenix_render::listText(std::cout, *plugin, path);
+        tavrenix::render::listText(std::cout, *plugin, path);
     }
     std::cout.flush();
     return std::cout.good() ? 0 : kExitFailure;
 }
 
-tavrenix_render::FilePlan filePlan(const Options& o, bool pathGiven, fxhost::PluginSource& source,
-                                   const std::string& pluginFile) {
-    tavrenix_render::FilePlan plan;
+tavrenix::render::FilePlan filePlan(const Options& o, bool pathGiven, fxhost::PluginSource& source,
+                                    const std::string& pluginFile) {
+    tavrenix::render::FilePlan plan;
     plan.source = &source;
     plan.pluginFile = pluginFile;
     plan.setup = o.setup;
@@ -108,14 +110,14 @@ int renderOne(const Options& o, bool pathGiven) {
     }
     const std::string& input = o.files[0];
     const std::string& output = o.files[1];
-    const tavrenix_tools::OutputFormat& format = o.format.empty()
-                                                     ? tavrenix_tools::outputFormatForPath(output)
-                                                     : tavrenix_tools::outputFormatNamed(o.format);
+    const tavrenix::tools::OutputFormat& format =
+        o.format.empty() ? tavrenix::tools::outputFormatForPath(output)
+                         : tavrenix::tools::outputFormatNamed(o.format);
     const std::string pluginFile = pluginPath(o);
-    const auto source = tavrenix_render::openPlugin(pluginFile);
-    const tavrenix_render::FileOutcome outcome =
-        tavrenix_render::renderFile(filePlan(o, pathGiven, *source, pluginFile), input, output,
-                                    format, !o.quiet && ::isatty(STDERR_FILENO) == 1);
+    const auto source = tavrenix::render::openPlugin(pluginFile);
+    const tavrenix::render::FileOutcome outcome =
+        tavrenix::render::renderFile(filePlan(o, pathGiven, *source, pluginFile), input, output,
+                                     format, !o.quiet && ::isatty(STDERR_FILENO) == 1);
     if (!o.quiet) std::cout << outcome.summary << "\n";
     // On standard error and even under --quiet, which silences the progress and the summary:
     // those only report, where this says the file holds other samples than the plug-in gave, a
@@ -127,14 +129,14 @@ int renderOne(const Options& o, bool pathGiven) {
 int renderMany(const Options& o, bool pathGiven) {
     if (o.files.empty())
         throw UsageError("--output-dir DIR takes the inputs to render; see --help");
-    tavrenix_render::Batch batch;
+    tavrenix::render::Batch batch;
     batch.inputs = o.files;
     batch.outputFolder = o.outputDir;
     batch.format = o.format;
-    batch.jobs = o.jobs.value_or(tavrenix_render::processorCount());
+    batch.jobs = o.jobs.value_or(tavrenix::render::processorCount());
     const std::string pluginFile = pluginPath(o);
-    const auto source = tavrenix_render::openPlugin(pluginFile);
-    return tavrenix_render::renderBatch(batch, filePlan(o, pathGiven, *source, pluginFile));
+    const auto source = tavrenix::render::openPlugin(pluginFile);
+    return tavrenix::render::renderBatch(batch, filePlan(o, pathGiven, *source, pluginFile));
 }
 
 }  // namespace
@@ -159,7 +161,7 @@ int main(int argc, char** argv) {
                    "with --output-dir: files rendered at a time, each through its own instance "
                    "(default: the processors this process may use)")
         ->type_name("N")
-        ->check(tavrenix_tools::wholeNumber(1, kMaxJobs));
+        ->check(tavrenix::tools::wholeNumber(1, kMaxJobs));
     app.add_option("--plugin", o.plugin,
                    "a VST library, an LV2 plug-in's URI or an LV2 bundle's folder (default: the "
                    "tavrenix.so beside this tool)")
@@ -167,7 +169,7 @@ int main(int argc, char** argv) {
     app.add_option("--program", o.setup.program,
                    "select program N (from 0) before the parameters (VST)")
         ->type_name("N")
-        ->check(tavrenix_tools::wholeNumber());
+        ->check(tavrenix::tools::wholeNumber());
     app.add_option("--preset", o.setup.preset,
                    "restore the preset of this label (exactly; or its URI) before the parameters "
                    "(LV2)")
@@ -184,18 +186,18 @@ int main(int argc, char** argv) {
             ->check(CLI::IsMember({"replacing", "accumulating"}));
     app.add_option("--block-size", o.blockSize, "frames per audio call (default 512)")
         ->type_name("N")
-        ->check(tavrenix_tools::wholeNumber(1, 1 << 20));
+        ->check(tavrenix::tools::wholeNumber(1, 1 << 20));
     app.add_option("--tail", o.tail,
                    "seconds of silence rendered after the input, for echoes to ring out")
         ->type_name("SECONDS")
-        ->check(tavrenix_tools::number(0.0, kMaxTail, "seconds"));
+        ->check(tavrenix::tools::number(0.0, kMaxTail, "seconds"));
     app.add_option("--channel", o.channel,
                    "feed this input channel (from 1) to the plug-in instead of a mix of all")
         ->type_name("N")
-        ->check(tavrenix_tools::wholeNumber(1, 1024));
+        ->check(tavrenix::tools::wholeNumber(1, 1024));
     app.add_option(
            "--format", o.format,
-           "output format, overriding the extension: " + tavrenix_tools::outputFormatNames())
+           "output format, overriding the extension: " + tavrenix::tools::outputFormatNames())
         ->type_name("NAME");
     app.add_flag("--overwrite", o.overwrite, "replace OUT if it exists");
     app.add_flag("-q,--quiet", o.quiet,
@@ -212,7 +214,7 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
-        std::cerr << kTool << ": " << tavrenix_tools::parseErrorLine(app, e) << " (see --help)\n";
+        std::cerr << kTool << ": " << tavrenix::tools::parseErrorLine(app, e) << " (see --help)\n";
         return kExitUsage;
     }
 
@@ -236,10 +238,10 @@ int main(int argc, char** argv) {
     } catch (const ToolError& e) {
         std::cerr << kTool << ": " << e.what() << "\n";
         return kExitFailure;
-    } catch (const tavrenix_render::Interrupted&) {
+    } catch (const tavrenix::render::Interrupted&) {
         // Only a single render lets this out; a batch reports its own.
         std::cerr << kTool << ": interrupted; " << o.files.at(1) << " was not written\n";
-        return tavrenix_render::kExitInterrupted;
+        return tavrenix::render::kExitInterrupted;
     } catch (const std::exception& e) {
         std::cerr << kTool << ": " << e.what() << "\n";
         return kExitFailure;

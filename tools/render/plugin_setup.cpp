@@ -10,9 +10,9 @@
 #include "tools/common/sound_file.h"
 #include "tools/render/listing_text.h"
 
-namespace tavrenix_render {
+namespace tavrenix::render {
 
-using tavrenix_tools::ToolError;
+using tavrenix::tools::ToolError;
 namespace fs = std::filesystem;
 
 namespace {
@@ -260,4 +260,4 @@ void applySettings(fxhost::Effect& plugin, const PluginSettings& given) {
     for (const ParameterSetting& s : settings) plugin.setControl(s.index, s.value);
 }
 
-}  // namespace tavrenix_render
+}  // namespace tavrenix::render

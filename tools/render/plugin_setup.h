@@ -10,12 +10,12 @@
 #include "host/effect.h"
 #include "tools/common/sound_file.h"
 
-namespace tavrenix_render {
+namespace tavrenix::render {
 
 // A setting the command line gives that the plug-in cannot take (a parameter or preset it does
 // not have, a value outside its range, a program for a format without programs): a usage error
 // (exit 2), where a ToolError is a failure of a file or a plug-in (exit 1).
-using tavrenix_tools::UsageError;
+using tavrenix::tools::UsageError;
 
 // The plug-in the tool uses without --plugin: tavrenix.so in the tool's own folder (the build
 // puts both in one), else in ../lib/vst beside it (an installed tool); empty if neither is there.
@@ -76,4 +76,4 @@ void applySettings(fxhost::Effect& plugin, const PluginSettings& settings);
 // name without the spaces around it.
 std::string trimmed(const std::string& name);
 
-}  // namespace tavrenix_render
+}  // namespace tavrenix::render

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-namespace tavrenix_render {
+namespace tavrenix::render {
 
-using tavrenix_tools::ToolError;
+using tavrenix::tools::ToolError;
 
 std::atomic<bool> stopRequested{false};
 
@@ -129,8 +129,8 @@ std::vector<std::vector<int>> inputSources(int fileChannels, int32_t pluginInput
     return sources;
 }
 
-RenderSummary render(fxhost::Effect& plugin, tavrenix_tools::SoundReader& reader,
-                     tavrenix_tools::SoundWriter& writer, const RenderSettings& settings) {
+RenderSummary render(fxhost::Effect& plugin, tavrenix::tools::SoundReader& reader,
+                     tavrenix::tools::SoundWriter& writer, const RenderSettings& settings) {
     const int fileChannels = reader.channels();
     const int32_t inputs = plugin.numInputs();
     const int32_t outputs = plugin.numOutputs();
@@ -217,8 +217,9 @@ std::string decibels(float peak) {
 }
 
 std::string clippingWarning(const RenderSummary& summary,
-                            const tavrenix_tools::OutputFormat& format, const std::string& output) {
-    if (!tavrenix_tools::clipsAtFullScale(format)) return {};
+                            const tavrenix::tools::OutputFormat& format,
+                            const std::string& output) {
+    if (!tavrenix::tools::clipsAtFullScale(format)) return {};
     std::string counts;
     bool clipped = false;
     for (std::size_t c = 0; c < summary.overFullScale.size(); ++c) {
@@ -236,7 +237,7 @@ std::string clippingWarning(const RenderSummary& summary,
     if (!clipped) return {};
     // The same container in float where it has one, so that OUT's extension still fits; FLAC has
     // none, and a .wav name is the shortest way to the default float format.
-    const tavrenix_tools::OutputFormat& keeps = tavrenix_tools::floatFormatFor(format);
+    const tavrenix::tools::OutputFormat& keeps = tavrenix::tools::floatFormatFor(format);
     const bool sameContainer =
         (keeps.sndfileFormat & SF_FORMAT_TYPEMASK) == (format.sndfileFormat & SF_FORMAT_TYPEMASK);
     const std::string how = sameContainer ? std::string("--format ") + keeps.name
@@ -245,4 +246,4 @@ std::string clippingWarning(const RenderSummary& summary,
            "; a float format keeps them: " + how + " (" + keeps.description + ")";
 }
 
-}  // namespace tavrenix_render
+}  // namespace tavrenix::render

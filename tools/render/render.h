@@ -12,7 +12,7 @@
 #include "host/effect.h"
 #include "tools/common/sound_file.h"
 
-namespace tavrenix_render {
+namespace tavrenix::render {
 
 using fxhost::AudioPath;
 
@@ -67,8 +67,8 @@ constexpr int kExitInterrupted = 130;
 // parameters. This switches it on, runs every block of the input and then of the tail (a shorter
 // last block included) through the path the settings name, and switches it off. Every block
 // starts from zeroed outputs, which is what the accumulating path adds to.
-RenderSummary render(fxhost::Effect& plugin, tavrenix_tools::SoundReader& reader,
-                     tavrenix_tools::SoundWriter& writer, const RenderSettings& settings);
+RenderSummary render(fxhost::Effect& plugin, tavrenix::tools::SoundReader& reader,
+                     tavrenix::tools::SoundWriter& writer, const RenderSettings& settings);
 
 // A peak level as "-6.02 dBFS" ("-inf dBFS" for silence).
 std::string decibels(float peak);
@@ -77,6 +77,6 @@ std::string decibels(float peak);
 // output, how many samples of each output passed full scale, and their peak; and the float format
 // that keeps them. Empty for a float format or a render that stayed within full scale.
 std::string clippingWarning(const RenderSummary& summary,
-                            const tavrenix_tools::OutputFormat& format, const std::string& output);
+                            const tavrenix::tools::OutputFormat& format, const std::string& output);
 
-}  // namespace tavrenix_render
+}  // namespace tavrenix::render

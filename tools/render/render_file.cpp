@@ -8,12 +8,12 @@
 #include <system_error>
 #include <vector>
 
-namespace tavrenix_render {
+namespace tavrenix::render {
 
 namespace {
 
 namespace fs = std::filesystem;
-using tavrenix_tools::ToolError;
+using tavrenix::tools::ToolError;
 
 // "; control outputs: level=0.5, latency=64 samples" for a plug-in that has any, else nothing.
 std::string controlOutputsText(const fxhost::Description& d, const std::vector<float>& values) {
@@ -107,9 +107,9 @@ AudioPath choosePath(const FilePlan& plan, const fxhost::Effect& plugin) {
 }
 
 FileOutcome renderFile(const FilePlan& plan, const std::string& input, const std::string& output,
-                       const tavrenix_tools::OutputFormat& format, bool progress) {
+                       const tavrenix::tools::OutputFormat& format, bool progress) {
     std::unique_lock<std::mutex> setup = lockIfAny(plan.setupLock);
-    tavrenix_tools::SoundReader reader(input);
+    tavrenix::tools::SoundReader reader(input);
     checkOutput(input, output, plan.overwrite);
     if (plan.channel && *plan.channel > reader.channels()) {
         throw UsageError("--channel " + std::to_string(*plan.channel) + " is out of range: " +
@@ -130,7 +130,7 @@ FileOutcome renderFile(const FilePlan& plan, const std::string& input, const std
     settings.progress = progress;
     settings.switchLock = plan.setupLock;
 
-    tavrenix_tools::SoundWriter writer(output, format, plugin->numOutputs(), reader.sampleRate());
+    tavrenix::tools::SoundWriter writer(output, format, plugin->numOutputs(), reader.sampleRate());
     if (setup) setup.unlock();
     const RenderSummary summary = render(*plugin, reader, writer, settings);
     writer.commit();
@@ -138,4 +138,4 @@ FileOutcome renderFile(const FilePlan& plan, const std::string& input, const std
             clippingWarning(summary, format, output)};
 }
 
-}  // namespace tavrenix_render
+}  // namespace tavrenix::render

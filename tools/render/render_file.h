@@ -13,7 +13,7 @@
 #include "tools/render/plugin_setup.h"
 #include "tools/render/render.h"
 
-namespace tavrenix_render {
+namespace tavrenix::render {
 
 // What every file of one call is rendered with.
 struct FilePlan {
@@ -54,6 +54,6 @@ struct FileOutcome {
 // ToolError (UsageError for a --channel the input lacks, or settings the plug-in refuses) or
 // Interrupted.
 FileOutcome renderFile(const FilePlan& plan, const std::string& input, const std::string& output,
-                       const tavrenix_tools::OutputFormat& format, bool progress);
+                       const tavrenix::tools::OutputFormat& format, bool progress);
 
-}  // namespace tavrenix_render
+}  // namespace tavrenix::render

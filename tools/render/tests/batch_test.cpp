@@ -12,6 +12,8 @@
 #include "tools/render/tests/error_cases.h"
 #include "tools/render/tests/lv2_harness.h"
 
+using namespace tavrenix;
+
 namespace render_test {
 namespace {
 

@@ -7,6 +7,8 @@
 
 #include "tools/render/tests/harness.h"
 
+using namespace tavrenix;
+
 namespace render_test {
 namespace {
 

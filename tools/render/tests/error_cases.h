@@ -13,6 +13,8 @@
 
 #include "tools/render/tests/harness.h"
 
+using namespace tavrenix;
+
 namespace render_test {
 
 // The files each case may use, made fresh in the case's own folder.

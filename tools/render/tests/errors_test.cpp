@@ -7,6 +7,8 @@
 
 #include "tools/render/tests/error_cases.h"
 
+using namespace tavrenix;
+
 namespace render_test {
 namespace {
 

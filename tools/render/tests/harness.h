@@ -24,6 +24,8 @@
 #include "host/vst_host.h"
 #include "tests/support/tool_process.h"
 
+using namespace tavrenix;
+
 namespace render_test {
 
 namespace fs = std::filesystem;

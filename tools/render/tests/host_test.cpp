@@ -10,6 +10,8 @@
 #include <xmmintrin.h>
 #endif
 
+using namespace tavrenix;
+
 namespace render_test {
 namespace {
 

@@ -7,6 +7,8 @@
 
 #include "tools/render/tests/lv2_harness.h"
 
+using namespace tavrenix;
+
 namespace render_test {
 namespace {
 

@@ -8,6 +8,8 @@
 
 #include "tools/render/tests/harness.h"
 
+using namespace tavrenix;
+
 namespace render_test {
 
 inline const char* kMixer = "urn:tavrenix:test:mixer";

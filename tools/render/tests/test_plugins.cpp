@@ -16,6 +16,8 @@
 
 #include "vst/aeffect.h"
 
+using namespace tavrenix;
+
 #define TEST_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
 
 #if TEST_PLUGIN_KIND == 1

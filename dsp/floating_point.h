@@ -10,6 +10,8 @@
 #define TAVRENIX_HAS_FPCR 1
 #endif
 
+namespace tavrenix {
+
 // Many hosts run their audio threads with flush-to-zero and denormals-are-zero switched on, and
 // some plug-ins switch them on merely by being loaded; a host may even change the rounding mode.
 // The sound of this effect is fixed to the last bit, tiny values included, and so are the delay
@@ -65,3 +67,5 @@ private:
     bool changed;
 #endif
 };
+
+}  // namespace tavrenix

@@ -7,12 +7,15 @@
 
 #include <cstdint>
 
-#include "core/hints.h"
 #include "core/sweep_delay_core.h"
+#include "core/sweep_stepping.h"
+#include "dsp/hints.h"
 #include "dsp/lanes.h"
 #include "dsp/ramps.h"
 #include "dsp/subnormals.h"
-#include "dsp/sweep.h"
+#include "dsp/sweep_motion.h"
+
+namespace tavrenix {
 
 namespace ramped {
 
@@ -79,3 +82,5 @@ int32_t SweepDelayCore::runRampedStretch(Trace& trace, DelayOf delayOf, float* l
     mix = Path::startMix(*this);
     return n;
 }
+
+}  // namespace tavrenix

@@ -1,5 +1,5 @@
 // One block of either audio path. The paths differ in a handful of choices, which each gives as
-// a Path (dsp/accumulating.cpp, dsp/replacing.cpp):
+// a Path (dsp/accumulating_path.h, dsp/replacing_path.h):
 //   kVariant               the sweep's variant
 //   Delay, delayOf         how a delay position becomes the distance a sample reads behind the
 //                          write slot (a fraction of samples, or whole samples), given the
@@ -14,11 +14,14 @@
 
 #include <cstdint>
 
-#include "core/hints.h"
 #include "core/sweep_delay_core.h"
+#include "core/sweep_stepping.h"
+#include "dsp/hints.h"
 #include "dsp/lanes.h"
 #include "dsp/subnormals.h"
-#include "dsp/sweep.h"
+#include "dsp/sweep_motion.h"
+
+namespace tavrenix {
 
 namespace block {
 
@@ -28,7 +31,7 @@ namespace block {
 // path carries in registers. The input is read before the sample's outputs are written, for a
 // host working in place, and a NaN or an infinity in it is read as +0.
 template <typename Path>
-TAVRENIX_NOINLINE int32_t runSingles(const SweepDelayState& fields, float* line, int32_t& w,
+TAVRENIX_NOINLINE int32_t runSingles(const MixControls& fields, float* line, int32_t& w,
                                      typename Path::Mix& mix, const typename Path::Delay* delays,
                                      const float* in, float* left, float* right, int32_t k,
                                      int32_t stop, int32_t frames) {
@@ -113,5 +116,6 @@ void SweepDelayCore::runBlock(const float* in, float* left, float* right, int32_
         start += frames;
     }
     writeIndex = w;
-    lanesRan = groups.form;
 }
+
+}  // namespace tavrenix

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+namespace tavrenix {
+
 // One 32-bit value that the host's parameter thread writes whole and the audio thread reads
 // afresh on every sample. A relaxed atomic is enough: nothing orders one field against another,
 // and on x86 the load and store are plain moves, so the audio path pays nothing for it.
@@ -21,3 +23,5 @@ public:
 private:
     std::atomic<T> value;
 };
+
+}  // namespace tavrenix
