@@ -1,35 +1,44 @@
 #!/usr/bin/env bash
-# The layering, checked: the core's folders include only core folders and the standard library,
-# the format adapters include the core and their own interface only, and the LV2 edition's binary
-# holds nothing of the VST effect base. README's layout section lists who may include whom.
+# The layering, checked: each folder includes only its own headers, the folders below it and the
+# standard library or Debian's headers, never a folder above it or beside it:
+#   dsp/ (the arithmetic) <- params/ (the parameters) <- core/ (the instance)
+#   <- vst/ and lv2/ (the formats' adapters) <- shell/ (the VST edition, on vst/)
+#   <- host/ (the tools' plug-in host) <- tools/ <- bench/, fuzz/, tests/ (and each tool's tests)
+# and the LV2 edition's binary holds nothing of the VST effect base.
 source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 require_packages binutils
 
-# Folder: the project folders its files may include.
-declare -A ALLOWED=(
-    [core]="core dsp params"
-    [dsp]="core dsp params"
-    [params]="core dsp params"
-    [vst]="core vst"
-    [shell]="core dsp params vst shell"
-    [lv2]="core dsp params lv2"
-)
+# Each folder's rank: a file may include a folder of a lower rank, or its own.
+declare -A RANK=([dsp]=0 [params]=1 [core]=2 [vst]=3 [lv2]=3 [shell]=4 [host]=5 [tools]=6
+                 [bench]=7 [fuzz]=7 [tests]=7)
+TOP_RANK=7
+
+# The rank of a file: its folder's, but a tool's own tests sit with the tests.
+rank_of_file() {
+    case "$1" in
+        tools/*/tests/*) echo "$TOP_RANK" ;;
+        *) echo "${RANK[${1%%/*}]}" ;;
+    esac
+}
 
 failures=0
-for folder in "${!ALLOWED[@]}"; do
-    while IFS= read -r line; do
-        file=${line%%:*}
-        included=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"$line")
-        target=${included%%/*}
-        # Headers outside the project's folders (lv2/core/lv2.h is Debian's) are not ours to judge.
-        [ -d "$target" ] || continue
-        [ "$included" != "${included#lv2/core/}" ] && continue
-        if ! grep -qw "$target" <<<"${ALLOWED[$folder]}"; then
-            echo "layering: $file includes $included, outside what $folder/ may include"
-            failures=$((failures + 1))
+while IFS= read -r file; do
+    from=${file%%/*}
+    from_rank=$(rank_of_file "$file")
+    while IFS= read -r included; do
+        # Only the project's own headers are judged (lv2/core/lv2.h and the like are Debian's).
+        [ -f "$included" ] || continue
+        to=${included%%/*}
+        [ "$to" = "$from" ] && continue
+        to_rank=${RANK[$to]:-}
+        [ -n "$to_rank" ] || continue
+        if [ "$to_rank" -lt "$from_rank" ] || [ "$from_rank" -eq "$TOP_RANK" ]; then
+            continue
         fi
-    done < <(grep -H '^#include "' "$folder"/*.h "$folder"/*.cpp 2>/dev/null)
-done
+        echo "layering: $file includes $included: $to/ is not below $from/"
+        failures=$((failures + 1))
+    done < <(sed -nE 's/^#include "([^"]+)".*/\1/p' "$file")
+done < <(git ls-files "${!RANK[@]}" | grep -E '\.(h|cpp)$')
 
 # The LV2 binary: no symbol of the VST base, its record or its dispatcher.
 bundle=build/ci/tavrenix.lv2/tavrenix.so
