@@ -1,5 +1,6 @@
 #include "dsp/dispatch.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,7 +23,18 @@ bool processorHasAvx2() {
 #endif
 }
 
-Form chooseForThisProcess() { return choose(processorHasAvx2(), std::getenv(kSetting)); }
+// The user hears of a setting that names no form, once, when the library loads: the host's
+// standard error is the one place a plug-in can say so without a host's help.
+Form chooseForThisProcess() {
+    const char* setting = std::getenv(kSetting);
+    if (setting != nullptr && *setting != '\0' && !namesAForm(setting)) {
+        std::fprintf(stderr,
+                     "tavrenix: %s=%s names no form of the lanes (baseline, avx2); the "
+                     "processor chooses\n",
+                     kSetting, setting);
+    }
+    return choose(processorHasAvx2(), setting);
+}
 
 }  // namespace
 
@@ -32,6 +44,11 @@ bool builtWithAvx2() {
 #else
     return false;
 #endif
+}
+
+bool namesAForm(const char* setting) {
+    return setting != nullptr &&
+           (std::strcmp(setting, "baseline") == 0 || std::strcmp(setting, "avx2") == 0);
 }
 
 Form choose(bool hasAvx2, const char* setting) {

@@ -1,9 +1,13 @@
 // Which form of the lanes the paths run, chosen once, when the library is loaded, from what the
 // processor reports: AVX2 where the processor (and its operating system) supports it and the
 // build holds that form, the baseline otherwise. Every form gives the very same bits, so the
-// choice changes only the cost. The setting TAVRENIX_LANES forces a form, so that the tests run
-// each one: "baseline" the baseline on any processor, "avx2" AVX2 where the processor has it.
-// No setting can make a processor without AVX2 run one AVX2 instruction.
+// choice changes only the cost.
+//
+// The setting TAVRENIX_LANES is a user's: "baseline" forces the baseline on any processor (for a
+// user who suspects the processor's wide instructions, and for the tests, which run each form);
+// "avx2" asks for AVX2 where the processor has it, as when unset. Any other text names no form:
+// the library says so in one line on standard error as it loads, and the processor chooses. No
+// setting can make a processor without AVX2 run one AVX2 instruction.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +23,9 @@ constexpr const char* kSetting = "TAVRENIX_LANES";
 // The choice for a processor that has AVX2 or not, under the setting's text (null when unset).
 // An empty or unknown text forces nothing.
 Form choose(bool processorHasAvx2, const char* setting);
+
+// Whether a setting's text names a form (an unset or empty one names none and asks for none).
+bool namesAForm(const char* setting);
 
 // The choice of this process: worked out once, at load, and the same ever after.
 Form chosen();

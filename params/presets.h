@@ -3,23 +3,35 @@
 // as it always had it.
 #pragma once
 
+#include <array>
+
 #include "params/parameters.h"
 
 namespace tavrenix {
 
+using PresetValues = std::array<float, kNumParams>;
+
 struct FactoryPreset {
-    const char* slug;          // the last part of its URI
-    const char* label;         // what hosts list
-    float values[kNumParams];  // by parameter index, each in its row's unit
+    const char* slug;     // the last part of its URI
+    const char* label;    // what hosts list
+    PresetValues values;  // by parameter index, each in its row's unit
 };
+
+// Every control at its default, in its unit: program 0's values, which a new instance plays.
+constexpr PresetValues unitDefaults() {
+    PresetValues values{};
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        values[static_cast<std::size_t>(i)] = kParameters[i].units.defaultValue;
+    }
+    return values;
+}
 
 // clang-format off
 constexpr FactoryPreset kFactoryPresets[] = {
     //                                          delay ms, effect %, feedback %, sweep ms, range ms,
     //                                          sweep, pan %
     // Program 0: the sound a new instance makes.
-    {"classic", "Classic Flange",               {0.15151516f, 50.0f, 25.0f, 4000.0f, 0.30303031f,
-                                                 2.0f, 0.0f}},
+    {"classic", "Classic Flange",               unitDefaults()},
     // The whole range, slowly, fully wet and fed back hard: the roar of a passing jet.
     {"slow-jet", "Slow Jet",                    {0.1f, 100.0f, 75.0f, 16000.0f, 1.4f, 2.0f, 0.0f}},
     // A short sweep, quickly, little feedback: a shimmer over the top of the sound.

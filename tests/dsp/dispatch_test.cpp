@@ -38,22 +38,30 @@ struct ChoiceCase {
     bool hasAvx2;
     const char* setting;
     bool avx2WhereBuilt;  // whether a build holding the AVX2 form chooses it
+    bool namesAForm;      // whether the library takes the text for a form's name, saying nothing
 };
 
 TEST(Dispatch, ChoosesAvx2OnlyWhereTheProcessorHasItAndNothingForcesTheBaseline) {
     const ChoiceCase cases[] = {
-        {false, nullptr, false},    {false, "avx2", false},
-        {false, "baseline", false}, {false, "", false},
-        {true, nullptr, true},      {true, "", true},
-        {true, "avx2", true},       {true, "baseline", false},
-        {true, "Baseline", true},  // the setting's words are lower case; others force nothing
-        {true, "SSE2", true},
+        {false, nullptr, false, false},
+        {false, "avx2", false, true},
+        {false, "baseline", false, true},
+        {false, "", false, false},
+        {true, nullptr, true, false},
+        {true, "", true, false},
+        {true, "avx2", true, true},
+        {true, "baseline", false, true},
+        // The setting's words are lower case; others force nothing, and the library names them.
+        {true, "Baseline", true, false},
+        {true, "SSE2", true, false},
     };
     for (const ChoiceCase& c : cases) {
         const Form expected =
             c.avx2WhereBuilt && dispatch::builtWithAvx2() ? Form::kAvx2 : Form::kBaseline;
         EXPECT_EQ(dispatch::choose(c.hasAvx2, c.setting), expected)
             << "AVX2 " << c.hasAvx2 << ", setting " << (c.setting ? c.setting : "(unset)");
+        EXPECT_EQ(dispatch::namesAForm(c.setting), c.namesAForm)
+            << (c.setting ? c.setting : "(unset)");
     }
 }
 
