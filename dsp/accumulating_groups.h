@@ -49,14 +49,9 @@ inline void storeShares(float* left, float* right, typename L::Wide toLeft,
     }
 }
 
-// Four samples at once, writing the four slots after w, when their reads allow it: every read
-// lies inside the ring without a wrap, in one run of consecutive slots, behind every slot the
-// group writes. That holds for every delay of more than four samples but for the few samples
-// after the write slot wraps; otherwise, and where a value lies at the edge of the normal range,
-// nothing is written and the samples run one at a time.
 // The line read for four samples writing the slots after w, at read positions r (each sample's
-// w - back, in double precision), when every read lies inside the ring without a wrap, in one run
-// of consecutive slots, behind every slot the group writes.
+// w - back, in double precision): false, reading nothing, unless every read lies inside the ring
+// without a wrap, in one run of consecutive slots, behind every slot the group writes.
 template <typename L>
 inline bool fourReads(const float* line, int32_t w, typename L::Wide r, typename L::Wide& delayed) {
     if (!L::noneBelowZero(r)) return false;  // a read that wraps, or a position not a number
@@ -70,6 +65,11 @@ inline bool fourReads(const float* line, int32_t w, typename L::Wide r, typename
     return true;
 }
 
+// Four samples at once, writing the four slots after w, when their reads allow it: every read
+// lies inside the ring without a wrap, in one run of consecutive slots, behind every slot the
+// group writes. That holds for every delay of more than four samples but for the few samples
+// after the write slot wraps; otherwise, and where a value lies at the edge of the normal range,
+// nothing is written and the samples run one at a time.
 template <typename L, Outputs outputs>
 inline bool fourSamples(float* line, int32_t w, const double* backs, const float* in, float* left,
                         float* right, const GroupSettings<L>& s) {
