@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The layering, checked: the core's folders include only core folders and the standard library,
 # the format adapters include the core and their own interface only, and the LV2 edition's binary
-# holds nothing of the VST effect base. README's layout section lists who may include whom.
+# holds nothing of the VST effect base. docs/architecture.md lists who may include whom.
 source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 require_packages binutils
 
