@@ -4,7 +4,7 @@
 #   dsp/ (the arithmetic) <- params/ (the parameters) <- core/ (the instance)
 #   <- vst/ and lv2/ (the formats' adapters) <- shell/ (the VST edition, on vst/)
 #   <- host/ (the tools' plug-in host) <- tools/ <- bench/, fuzz/, tests/ (and each tool's tests)
-# and the LV2 edition's binary holds nothing of the VST effect base.
+# and the LV2 edition's binary holds nothing of the VST effect base. docs/architecture.md says why.
 source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 require_packages binutils
 
