@@ -22,10 +22,10 @@ void __libc_free(void* pointer);
 
 namespace {
 
-void count() { bench::AllocationCount::calls.fetch_add(1, std::memory_order_relaxed); }
+void count() { tavrenix::bench::AllocationCount::calls.fetch_add(1, std::memory_order_relaxed); }
 
 struct Hooked {
-    Hooked() { bench::AllocationCount::hooked.store(true, std::memory_order_relaxed); }
+    Hooked() { tavrenix::bench::AllocationCount::hooked.store(true, std::memory_order_relaxed); }
 };
 const Hooked hooked;
 

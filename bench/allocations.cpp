@@ -1,8 +1,8 @@
 #include "bench/allocations.h"
 
-namespace bench {
+namespace tavrenix::bench {
 
 std::atomic<uint64_t> AllocationCount::calls{0};
 std::atomic<bool> AllocationCount::hooked{false};
 
-}  // namespace bench
+}  // namespace tavrenix::bench

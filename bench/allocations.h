@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace bench {
+namespace tavrenix::bench {
 
 struct AllocationCount {
     static std::atomic<uint64_t> calls;
@@ -19,4 +19,4 @@ inline uint64_t allocationsSoFar() {
 }
 inline bool allocationsCounted() { return AllocationCount::hooked.load(std::memory_order_relaxed); }
 
-}  // namespace bench
+}  // namespace tavrenix::bench

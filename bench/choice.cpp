@@ -12,7 +12,7 @@
 
 using namespace tavrenix;
 
-namespace bench {
+namespace tavrenix::bench {
 
 namespace {
 
@@ -173,4 +173,4 @@ std::string choiceText(const PluginChoice& choice) {
     return text.empty() ? "defaults" : text;
 }
 
-}  // namespace bench
+}  // namespace tavrenix::bench

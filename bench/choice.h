@@ -11,7 +11,7 @@
 
 using namespace tavrenix;
 
-namespace bench {
+namespace tavrenix::bench {
 
 // A plug-in to measure and the values to give it before any audio: "PATH" or
 // "PATH@INDEX=VALUE,INDEX=VALUE..." for a VST effect (normalised 0 to 1), "URI" or
@@ -62,4 +62,4 @@ bool resolveControls(const PluginChoice& choice, const fxhost::Description& desc
 // The values a choice sets, for the table's notes: "2=0.99,5=0", "feedback=0.25", "defaults".
 std::string choiceText(const PluginChoice& choice);
 
-}  // namespace bench
+}  // namespace tavrenix::bench

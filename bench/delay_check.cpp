@@ -10,7 +10,7 @@
 
 using namespace tavrenix;
 
-namespace bench {
+namespace tavrenix::bench {
 
 namespace {
 
@@ -90,4 +90,4 @@ bool checkDelayMoves(const PluginChoice& choice, const Settings& settings, const
     return true;
 }
 
-}  // namespace bench
+}  // namespace tavrenix::bench

@@ -14,7 +14,7 @@
 
 using namespace tavrenix;
 
-namespace bench {
+namespace tavrenix::bench {
 
 struct DelayCheck {
     // A whole cycle of a 0.125 Hz sweep, the slow LFO flangers are compared at.
@@ -51,4 +51,4 @@ int64_t firstEchoLag(const std::vector<float>& response);
 bool checkDelayMoves(const PluginChoice& choice, const Settings& settings, const DelayCheck& check,
                      DelayMotion& motion, Failure& failure);
 
-}  // namespace bench
+}  // namespace tavrenix::bench

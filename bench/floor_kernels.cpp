@@ -6,7 +6,7 @@
 
 using namespace tavrenix;
 
-namespace floorkernel {
+namespace tavrenix::floorkernel {
 
 Settings Settings::fromValues(float delay, float feedback, float effect, float pan) {
     float position = static_cast<float>(delay * 0.2);
@@ -105,4 +105,4 @@ void accumulatingInLanes(Line& line, const Settings& settings, const float* in, 
     inLanes<Accumulating>(line, settings, in, left, right, frames);
 }
 
-}  // namespace floorkernel
+}  // namespace tavrenix::floorkernel

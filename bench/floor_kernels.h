@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace floorkernel {
+namespace tavrenix::floorkernel {
 
 // The values the paths read, as the plug-in derives them from normalised parameter values.
 struct Settings {
@@ -47,4 +47,4 @@ void replacingInLanes(Line& line, const Settings& settings, const float* in, flo
 void accumulatingInLanes(Line& line, const Settings& settings, const float* in, float* left,
                          float* right, int32_t frames);
 
-}  // namespace floorkernel
+}  // namespace tavrenix::floorkernel

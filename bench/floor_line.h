@@ -15,7 +15,7 @@
 
 using namespace tavrenix;
 
-namespace floorkernel {
+namespace tavrenix::floorkernel {
 
 // The form of the lanes the kernels run: the baseline, or AVX2 in the module built for it
 // throughout (bench/CMakeLists.txt).
@@ -112,4 +112,4 @@ struct AccumulatingLine {
     }
 };
 
-}  // namespace floorkernel
+}  // namespace tavrenix::floorkernel

@@ -8,7 +8,7 @@
 
 using namespace tavrenix;
 
-namespace floorkernel {
+namespace tavrenix::floorkernel {
 
 SinSweep SinSweep::fromValues(float delay, float sweepTime, float range) {
     const double d = delay * 0.2;
@@ -212,4 +212,4 @@ void accumulatingSweptInLanes(Line& line, const Settings& settings, SinSweep& sw
     inLanes<Accumulating>(line, settings, sweep, in, left, right, frames);
 }
 
-}  // namespace floorkernel
+}  // namespace tavrenix::floorkernel

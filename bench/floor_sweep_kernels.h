@@ -10,7 +10,7 @@
 
 #include "bench/floor_kernels.h"
 
-namespace floorkernel {
+namespace tavrenix::floorkernel {
 
 // What the Sin sweep carries from one sample to the next, as a fresh instance holds it once its
 // parameter values are set, before any audio has run.
@@ -48,4 +48,4 @@ void replacingSweptInLanes(Line& line, const Settings& settings, SinSweep& sweep
 void accumulatingSweptInLanes(Line& line, const Settings& settings, SinSweep& sweep,
                               const float* in, float* left, float* right, int32_t frames);
 
-}  // namespace floorkernel
+}  // namespace tavrenix::floorkernel

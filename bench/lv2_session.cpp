@@ -7,7 +7,7 @@
 
 using namespace tavrenix;
 
-namespace bench {
+namespace tavrenix::bench {
 
 namespace {
 
@@ -158,4 +158,4 @@ bool describeLv2(const std::string& uri, std::string& text, std::string& error) 
     return true;
 }
 
-}  // namespace bench
+}  // namespace tavrenix::bench

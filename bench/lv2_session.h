@@ -15,7 +15,7 @@
 
 using namespace tavrenix;
 
-namespace bench {
+namespace tavrenix::bench {
 
 class Lv2Session final : public Session {
 public:
@@ -53,4 +53,4 @@ std::unique_ptr<SessionMaker> openLv2Plugin(const PluginChoice& choice, const Se
 // range, default and scale points, for choosing the values of a run.
 bool describeLv2(const std::string& uri, std::string& text, std::string& error);
 
-}  // namespace bench
+}  // namespace tavrenix::bench

@@ -20,7 +20,7 @@
 
 using namespace tavrenix;
 
-namespace bench {
+namespace tavrenix::bench {
 
 namespace {
 
@@ -210,4 +210,4 @@ bool describePlugin(const std::string& path, std::string& text, std::string& err
     return namesLv2(path) ? describeLv2(path, text, error) : describeVst(path, text, error);
 }
 
-}  // namespace bench
+}  // namespace tavrenix::bench

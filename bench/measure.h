@@ -18,7 +18,7 @@
 
 using namespace tavrenix;
 
-namespace bench {
+namespace tavrenix::bench {
 
 // Loads every plug-in, checks that it can be measured and times all of them. Prints a line per
 // round of repetitions to progress (if not null) as it goes. On failure returns false and says why
@@ -32,4 +32,4 @@ bool measure(const std::vector<PluginChoice>& choices, const Settings& settings,
 // their symbols and ranges.
 bool describePlugin(const std::string& path, std::string& text, std::string& error);
 
-}  // namespace bench
+}  // namespace tavrenix::bench

@@ -5,7 +5,7 @@
 
 using namespace tavrenix;
 
-namespace bench {
+namespace tavrenix::bench {
 
 const char* signalName(Signal signal) { return signal == Signal::Noise ? "noise" : "tail"; }
 
@@ -40,4 +40,4 @@ double flatness(const PluginReport& report, AudioPath path, const std::vector<in
     return low > 0.0 ? high / low : 0.0;
 }
 
-}  // namespace bench
+}  // namespace tavrenix::bench

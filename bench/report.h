@@ -12,7 +12,7 @@
 
 using namespace tavrenix;
 
-namespace bench {
+namespace tavrenix::bench {
 
 enum class Signal { Noise, Tail };
 
@@ -84,4 +84,4 @@ struct PluginReport {
 // smallest of noisy figures would make every plug-in look uneven.
 double flatness(const PluginReport& report, AudioPath path, const std::vector<int32_t>& blocks);
 
-}  // namespace bench
+}  // namespace tavrenix::bench

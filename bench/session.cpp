@@ -10,7 +10,7 @@
 
 using namespace tavrenix;
 
-namespace bench {
+namespace tavrenix::bench {
 
 namespace {
 
@@ -89,4 +89,4 @@ double Session::subnormalShare() const {
     return all == 0 ? 0.0 : static_cast<double>(subnormal) / static_cast<double>(all);
 }
 
-}  // namespace bench
+}  // namespace tavrenix::bench

@@ -14,7 +14,7 @@
 
 using namespace tavrenix;
 
-namespace bench {
+namespace tavrenix::bench {
 
 // Replacing and accumulating for a VST effect; run, the one call, for an LV2 plug-in.
 using AudioPath = fxhost::AudioPath;
@@ -94,4 +94,4 @@ public:
     virtual std::unique_ptr<Session> start(int32_t block, std::string& error) const = 0;
 };
 
-}  // namespace bench
+}  // namespace tavrenix::bench

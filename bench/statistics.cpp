@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace bench {
+namespace tavrenix::bench {
 
 Summary summarise(std::vector<double> figures) {
     Summary s;
@@ -23,4 +23,4 @@ Summary pairedRatio(const std::vector<double>& a, const std::vector<double>& b) 
     return summarise(ratios);
 }
 
-}  // namespace bench
+}  // namespace tavrenix::bench

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-namespace bench {
+namespace tavrenix::bench {
 
 // The median, smallest and largest of a set of figures (the median of an even count is the mean
 // of the two middle ones). All zero for an empty set.
@@ -18,4 +18,4 @@ Summary summarise(std::vector<double> figures);
 // machine that slows down for a while leaves alone.
 Summary pairedRatio(const std::vector<double>& a, const std::vector<double>& b);
 
-}  // namespace bench
+}  // namespace tavrenix::bench

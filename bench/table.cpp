@@ -8,7 +8,7 @@
 
 using namespace tavrenix;
 
-namespace bench {
+namespace tavrenix::bench {
 
 namespace {
 
@@ -189,4 +189,4 @@ std::string formatTable(const std::vector<PluginReport>& reports, const Settings
     return out.str();
 }
 
-}  // namespace bench
+}  // namespace tavrenix::bench

@@ -8,7 +8,7 @@
 
 using namespace tavrenix;
 
-namespace bench {
+namespace tavrenix::bench {
 
 // The figure a table row shows for a plug-in: the cell of the row's path, or for an LV2 plug-in
 // the cell of its run in the accumulating rows (the call a host makes every block, and the one
@@ -21,4 +21,4 @@ const Cell* rowCell(const PluginReport& report, AudioPath rowPath, Signal signal
 // floating-point environment or allocated while it was timed.
 std::string formatTable(const std::vector<PluginReport>& reports, const Settings& settings);
 
-}  // namespace bench
+}  // namespace tavrenix::bench

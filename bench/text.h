@@ -6,7 +6,7 @@
 
 using namespace tavrenix;
 
-namespace bench {
+namespace tavrenix::bench {
 
 inline std::string fixed(double value, int digits) {
     char text[64];
@@ -22,4 +22,4 @@ inline std::string padRight(const std::string& text, std::size_t width) {
     return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
 
-}  // namespace bench
+}  // namespace tavrenix::bench

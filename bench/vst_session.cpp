@@ -7,7 +7,7 @@
 
 using namespace tavrenix;
 
-namespace bench {
+namespace tavrenix::bench {
 
 namespace {
 
@@ -176,4 +176,4 @@ bool describeVst(const std::string& path, std::string& text, std::string& error)
     return true;
 }
 
-}  // namespace bench
+}  // namespace tavrenix::bench

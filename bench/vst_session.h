@@ -15,7 +15,7 @@
 
 using namespace tavrenix;
 
-namespace bench {
+namespace tavrenix::bench {
 
 // The host callback the sessions use: the version, and the rate and block size of the instance
 // being set up (plug-ins may ask while they are being created, before the dispatcher can tell
@@ -63,4 +63,4 @@ std::unique_ptr<SessionMaker> openVstPlugin(const PluginChoice& choice, const Se
 // current display, for choosing the parameter set of a run.
 bool describeVst(const std::string& path, std::string& text, std::string& error);
 
-}  // namespace bench
+}  // namespace tavrenix::bench

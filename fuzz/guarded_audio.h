@@ -19,7 +19,7 @@
 #define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
 #endif
 
-namespace fuzzing {
+namespace tavrenix::fuzzing {
 
 inline uint32_t bitsOf(float x) {
     uint32_t bits;
@@ -79,4 +79,4 @@ private:
     uint32_t block_ = 0;
 };
 
-}  // namespace fuzzing
+}  // namespace tavrenix::fuzzing

@@ -13,7 +13,7 @@
 #include <xmmintrin.h>
 #endif
 
-namespace fuzzing {
+namespace tavrenix::fuzzing {
 
 // Reads the input front to back; past its end every read gives zeros, so any input is complete.
 class Reader {
@@ -179,4 +179,4 @@ private:
 #endif
 };
 
-}  // namespace fuzzing
+}  // namespace tavrenix::fuzzing

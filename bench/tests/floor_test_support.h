@@ -16,7 +16,7 @@
 
 using namespace tavrenix;
 
-namespace floortest {
+namespace tavrenix::floortest {
 
 struct Outputs {
     std::vector<float> left;
@@ -83,4 +83,4 @@ inline int32_t firstDifference(const std::vector<float>& a, const std::vector<fl
     return -1;
 }
 
-}  // namespace floortest
+}  // namespace tavrenix::floortest

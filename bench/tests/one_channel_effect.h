@@ -7,7 +7,7 @@
 
 using namespace tavrenix;
 
-namespace testeffect {
+namespace tavrenix::testeffect {
 
 inline intptr_t dispatch(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
     return opcode == effClose ? 1 : 0;
@@ -29,7 +29,7 @@ inline AEffect oneChannelRecord(AEffectProcessProc process) {
     return e;
 }
 
-}  // namespace testeffect
+}  // namespace tavrenix::testeffect
 
 // The entry point, handing every host the one record.
 #define TESTEFFECT_ENTRY(record)                                              \

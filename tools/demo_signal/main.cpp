@@ -15,8 +15,7 @@
 #include "tools/common/command_line.h"
 #include "tools/common/sound_file.h"
 
-using namespace tavrenix;
-
+namespace tavrenix {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -111,8 +110,10 @@ std::vector<double> demoSignal(int rate, uint64_t seed) {
 }
 
 }  // namespace
+}  // namespace tavrenix
 
 int main(int argc, char** argv) {
+    using namespace tavrenix;
     std::string output;
     int rate = 44100;
     uint64_t seed = 1;

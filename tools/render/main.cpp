@@ -22,8 +22,7 @@
 #include "tools/render/render.h"
 #include "tools/render/render_file.h"
 
-using namespace tavrenix;
-
+namespace tavrenix {
 namespace {
 
 namespace fs = std::filesystem;
@@ -140,8 +139,10 @@ int renderMany(const Options& o, bool pathGiven) {
 }
 
 }  // namespace
+}  // namespace tavrenix
 
 int main(int argc, char** argv) {
+    using namespace tavrenix;
     Options o;
     CLI::App app{
         "Renders a sound file through a VST 1.x/2.x effect or an LV2 plug-in: reads IN at "
