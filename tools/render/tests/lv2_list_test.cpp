@@ -100,6 +100,8 @@ TEST(Lv2ListText, ShowsTheControlsWithRangesUnitsAndScalePoints) {
              "name               Render test mixer\n",
              "audio inputs       2\n",
              "control outputs    2\n",
+             "sample rate        44100 Hz (the listing's; ranges that follow the sample rate are "
+             "shown at it)\n",
              "http://lv2plug.in/ns/ext/urid#map",
              "     0  in   in_left           |In left|\n",
              "     9  out  notify            |Notify|  atom\n",
