@@ -5,9 +5,16 @@ defined in the given folders count. Each template instantiation counts on its ow
 and the AVX2 form's groups are instantiations of one template, and each must be reached.
 
 Used by scripts/checks/fuzz.sh:
-  llvm-cov export -instr-profile P LIBRARY [-object LIBRARY...] | coverage_report.py NAME FOLDERS WHAT
+  llvm-cov export -instr-profile P LIBRARY [-object LIBRARY...] |
+      coverage_report.py NAME FOLDERS WHAT [FORMS]
 where FOLDERS is a regular expression for the first folders of a path inside the checkout, e.g.
-"(shell|params|dsp|vst)", and WHAT names those functions in the summary line."""
+"(shell|params|dsp|vst)", and WHAT names those functions in the summary line.
+
+A green run leaves dozens of functions unreached on purpose (what only the other edition calls,
+the VST base class's defaults), so they are counted, and named only with TAVRENIX_FUZZ_VERBOSE=1.
+FORMS (comma-separated TAVRENIX_LANES values, e.g. "avx2,baseline") names the forms of the lanes
+that ran: an unreached function of one of them is named whatever the setting, since every group
+of a form that ran should have been reached through one edition or the other."""
 import json
 import os
 import re
@@ -35,8 +42,31 @@ def counted(summaries, kind):
     return f"{covered} of {total}"
 
 
+# The forms of the lanes by their TAVRENIX_LANES values: the operations a form's templates are
+# instantiated with, and the files that hold only that form's code.
+FORM_OPERATIONS = {
+    "avx2": ("lanes::Avx2Ops",),
+    "baseline": ("lanes::Sse2Ops", "lanes::NeonOps", "lanes::PortableOps"),
+}
+FORM_FILES = {
+    "avx2": ("dsp/avx2_groups.cpp", "dsp/lanes_avx2.h"),
+    "baseline": ("dsp/baseline_lanes.h", "dsp/lanes_sse2.h", "dsp/lanes_neon.h",
+                 "dsp/lanes_portable.h"),
+}
+
+
+def form_of(path, readable):
+    """The form of the lanes whose code this function is, or None."""
+    for form in FORM_OPERATIONS:
+        if path in FORM_FILES[form] or any(o in readable for o in FORM_OPERATIONS[form]):
+            return form
+    return None
+
+
 def main():
     name, folders, what = sys.argv[1:4]
+    forms = set(sys.argv[4].split(",")) if len(sys.argv) > 4 and sys.argv[4] else set()
+    verbose = os.environ.get("TAVRENIX_FUZZ_VERBOSE") == "1"
     scope = re.compile(folders + "/")
     data = json.load(sys.stdin)["data"][0]
 
@@ -60,8 +90,21 @@ def main():
     print(f"fuzz: {name}: {what} reached: {reached} of {len(functions)};"
           f" lines: {counted(files, 'lines')}; branches: {counted(files, 'branches')}")
     missed = [f for f in functions if f[3] == 0]
-    for (path, line, _, _), readable in zip(missed, demangled([f[2] for f in missed])):
-        print(f"fuzz:   {name}: not reached: {readable} {path}:{line}")
+    named = [(path, line, readable)
+             for (path, line, _, _), readable in zip(missed, demangled([f[2] for f in missed]))]
+    in_forms = [m for m in named if form_of(m[0], m[2]) in forms]
+    if verbose:
+        for path, line, readable in named:
+            print(f"fuzz:   {name}: not reached: {readable} {path}:{line}")
+    elif missed:
+        print(f"fuzz: {name}: {len(missed)} function{'s' if len(missed) > 1 else ''} not reached"
+              " (TAVRENIX_FUZZ_VERBOSE=1 names them)")
+    if in_forms:
+        print(f"fuzz: {name}: {len(in_forms)} functions of a form of the lanes that ran"
+              f" ({', '.join(sorted(forms))}) not reached by either edition:")
+        for path, line, readable in in_forms:
+            print(f"fuzz:   {name}: not reached, lanes {form_of(path, readable)}:"
+                  f" {readable} {path}:{line}")
 
 
 if __name__ == "__main__":

@@ -138,17 +138,26 @@ bool describeLv2(const Lv2World& world, const LilvPlugin* plugin, double sampleR
     d.classUri = textOf(lilv_plugin_class_get_uri(pluginClass));
     if (d.classUri == LV2_CORE__Plugin) {
         // lilv knows the classes only when the LV2 core's own bundle is on the path; without it
-        // the plug-in's own type still says what it is.
+        // the plug-in's own type still says what it is. The core's classes first: a plug-in may
+        // also be a doap:Project or of some other vocabulary's type, which says nothing of its
+        // kind.
         const Owned type(lilv_new_uri(world.world(), kRdfType));
         LilvNodes* types = lilv_plugin_get_value(plugin, type.node);
+        std::string other;
         LILV_FOREACH(nodes, i, types) {
             const std::string uri = textOf(lilv_nodes_get(types, i));
             if (uri == LV2_CORE__Plugin) continue;
-            d.classUri = uri;
-            d.pluginClass = uri.substr(uri.find_last_of("#/") + 1);
-            break;
+            if (uri.rfind(LV2_CORE_PREFIX, 0) == 0) {
+                d.classUri = uri;
+                break;
+            }
+            if (other.empty()) other = uri;
         }
         lilv_nodes_free(types);
+        if (d.classUri == LV2_CORE__Plugin && !other.empty()) d.classUri = other;
+        if (d.classUri != LV2_CORE__Plugin) {
+            d.pluginClass = d.classUri.substr(d.classUri.find_last_of("#/") + 1);
+        }
     }
     if (char* path =
             lilv_file_uri_parse(textOf(lilv_plugin_get_bundle_uri(plugin)).c_str(), nullptr)) {

@@ -74,6 +74,7 @@ std::string controlPort(int32_t parameter) {
 
 const char* const kPrefixes =
     "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+    "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
     "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
     "@prefix pg: <http://lv2plug.in/ns/ext/port-groups#> .\n"
     "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
@@ -99,11 +100,19 @@ std::string manifest() {
     return out.str();
 }
 
+// The plug-in is a DOAP project too, as the maintainer is a project's property. Hosts show the
+// maintainer's name beside the plug-in's ("by ...") and sort by it; with none they show "Unknown"
+// or "n/a". DOAP's range for a maintainer is foaf:Person, which the validators hold the node to,
+// so the project's name stands in a Person node.
 std::string description() {
     std::ostringstream out;
     out << kPrefixes << "<" << lv2port::kUri << ">\n"
-        << "    a lv2:Plugin , lv2:FlangerPlugin ;\n"
+        << "    a lv2:Plugin , lv2:FlangerPlugin , doap:Project ;\n"
         << "    doap:name \"Tavrenix\" ;\n"
+        << "    doap:maintainer [\n"
+        << "        a foaf:Person ;\n"
+        << "        foaf:name \"Tavrenix\"\n"
+        << "    ] ;\n"
         << "    doap:license <" << kLicense << "> ;\n"
         << "    rdfs:comment \"A swept delay: the input and a fed-back part of the echo go into a "
            "short delay line whose length a slow triangle or raised-cosine sweep moves up and "

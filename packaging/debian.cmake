@@ -83,7 +83,8 @@ add_custom_command(
     COMMENT "Compressing the changelog")
 
 # The manual page, from the renderer's own --help and --version, so that it says what the
-# program says. A cross-built renderer runs under the emulator for it.
+# program says; what --help has no room for (the exit statuses and some examples) comes from
+# tavrenix-render.h2m. A cross-built renderer runs under the emulator for it.
 find_program(TAVRENIX_HELP2MAN help2man REQUIRED)
 set(tool $<TARGET_FILE:tavrenix-render>)
 if(CMAKE_CROSSCOMPILING)
@@ -99,9 +100,10 @@ add_custom_command(
     OUTPUT ${man}
     COMMAND ${TAVRENIX_HELP2MAN} --no-info --section=1
             "--name=render sound files through a VST or LV2 plug-in"
+            --include=${CMAKE_CURRENT_SOURCE_DIR}/tavrenix-render.h2m
             --output=tavrenix-render.1 ${tool}
     COMMAND gzip -9nf tavrenix-render.1
-    DEPENDS tavrenix-render
+    DEPENDS tavrenix-render ${CMAKE_CURRENT_SOURCE_DIR}/tavrenix-render.h2m
     COMMENT "Writing the renderer's manual page"
     VERBATIM)
 install(FILES ${man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -12,7 +12,9 @@
 # TAVRENIX_LANES set. Without that, a machine with AVX2 would never fuzz the baseline groups that
 # the Windows DLL and every processor without AVX2 run. Each process leaves a source-based
 # coverage profile; a target's profiles are merged and reported as one, so that "not reached"
-# names only what no form reached.
+# counts only what no form reached. The functions not reached are counted, and named one a line
+# with TAVRENIX_FUZZ_VERBOSE=1; those of a form that ran, which one edition or the other should
+# reach, are named in any case (fuzz/coverage_report.py).
 #
 # A longer local run is the same command with more time, e.g.
 #   FUZZ_SECONDS=3600 bash scripts/checks/fuzz.sh
@@ -148,6 +150,7 @@ if [ $status -eq 0 ]; then
         llvm-cov export -instr-profile "$PROFILES/both.profdata" build/fuzz/tavrenix.so \
             -object build/fuzz/tavrenix.lv2/tavrenix.so |
         python3 fuzz/coverage_report.py core '(core|params|dsp)' \
-            "core functions (core/, params/, dsp/) in either edition" || status=1
+            "core functions (core/, params/, dsp/) in either edition" \
+            "$(IFS=,; echo "${FORMS[*]}")" || status=1
 fi
 exit $status

@@ -84,6 +84,12 @@ if grep -qE '^\s*Class:\s+Flanger' <<<"$info"; then
 else
     fail "lv2info does not give the class Flanger"
 fi
+# What hosts show after "by" (Ardour) or as the vendor (Audacity): the maintainer's name.
+if grep -qE '^\s*Author:\s+Tavrenix$' <<<"$info"; then
+    pass "lv2info gives the author Tavrenix"
+else
+    fail "lv2info gives the author '$(sed -n 's/^\s*Author:\s*//p' <<<"$info")', not Tavrenix"
+fi
 
 # An unsigned little-endian integer of a file: FILE BYTES OFFSET.
 le() { od -An -t "u$2" -j "$3" -N "$2" --endian=little "$1" | tr -d ' '; }

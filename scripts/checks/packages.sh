@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # The packages as a musician gets them (scripts/package.sh): lintian finds no error in either
-# Debian package; the arm64 one holds aarch64 libraries that export only their entry points; the
-# amd64 one installs with dpkg, and then, with no LV2_PATH and an empty home, lilv and Ardour's
-# scanner find both editions where Debian keeps plug-ins, /usr/bin/tavrenix-render answers and
-# renders through both, its manual page opens; removed, it leaves none of its files behind. The
-# DLL in the Windows zip goes through the Windows check (windows.sh) under Wine.
+# Debian package; the arm64 one holds aarch64 libraries that export only their entry points; each
+# names the libraries its binaries link in Depends, and this machine has what the amd64 one asks
+# for. The amd64 package's files, unpacked into a scratch folder: lilv finds the LV2 edition there
+# along LV2_PATH, Ardour's scanner the VST edition, the renderer both from its own folder alone,
+# renders through both, and its manual page opens. None of that touches the system's folders, so
+# a Tavrenix a user has installed is left as it is and plays no part.
 #
-# The package is removed again however the check ends: a system-wide copy of the LV2 bundle would
-# give later checks a second plug-in of the same URI.
+# Under CI=true (or TAVRENIX_INSTALL_PACKAGE=1), as root and with no tavrenix installed, the same
+# checks run on the package installed with dpkg, where hosts find it with no LV2_PATH and an empty
+# home; removed, it must leave none of its files behind. It is removed again however the check
+# ends: a system-wide copy of the LV2 bundle would give later checks a second plug-in of the same
+# URI. The DLL in the Windows zip goes through the Windows check (windows.sh) under Wine.
 source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 
 require_packages "${PACKAGE_PACKAGES[@]}" lintian lilv-utils ardour man-db sox unzip wine64
@@ -23,7 +27,8 @@ fail() {
 }
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/tavrenix-packages.XXXXXX")
-# A home of its own and no LV2_PATH: only the system's folders may lead a host to the plug-ins.
+# A home of its own and none of the caller's LV2_PATH: only the folders a check names, or the
+# system's when the package is installed, may lead a host to the plug-ins.
 export HOME=$WORK/home
 mkdir -p "$HOME"
 unset LV2_PATH
@@ -85,105 +90,179 @@ for row in "amd64 x86_64-linux-gnu X86-64" "arm64 aarch64-linux-gnu AArch64"; do
     fi
 done
 
-# ---- the amd64 package, installed --------------------------------------------------------------
-# What a musician sees once it is in.
-installed_checks() {
-    local missing=()
-    for f in /usr/lib/vst/tavrenix.so /usr/lib/lv2/tavrenix.lv2/{manifest,tavrenix,presets}.ttl \
-        /usr/lib/lv2/tavrenix.lv2/tavrenix.so /usr/bin/tavrenix-render \
-        /usr/share/man/man1/tavrenix-render.1.gz /usr/share/doc/tavrenix/{copyright,changelog.gz}; do
+# ---- Depends: what the binaries link, and met here -----------------------------------------------
+# The libraries the shipped binaries link come from these packages; each package must name them.
+for arch in amd64 arm64; do
+    depends=$(dpkg-deb -f "$PACKAGES/tavrenix_${version}_$arch.deb" Depends)
+    names=$(sed 's/([^)]*)//g; s/|/,/g' <<<"$depends" | tr ',' '\n' | tr -d ' ')  # one a line
+    named=()
+    for library in libc6 libstdc++6 libgcc-s1 libsndfile1 liblilv-0-0; do
+        grep -qxF "$library" <<<"$names" || named+=("$library")
+    done
+    if [ ${#named[@]} -eq 0 ]; then
+        pass "$arch: Depends names what the binaries link: $depends"
+    else
+        fail "$arch: Depends does not name ${named[*]}: '$depends'"
+    fi
+done
+# What dpkg would ask of this machine before it installs the amd64 package, without installing it.
+unmet=()
+IFS=',' read -r -a wanted <<<"$(dpkg-deb -f "$AMD64" Depends)"
+for want in "${wanted[@]}"; do
+    read -r name op wanted_version <<<"$(tr -d '()' <<<"$want")"
+    have=$(dpkg-query -W -f='${Version}' "$name:amd64" 2>/dev/null ||
+           dpkg-query -W -f='${Version}' "$name" 2>/dev/null || true)
+    if [ -z "$have" ] ||
+        { [ -n "${op:-}" ] && ! dpkg --compare-versions "$have" "$op" "$wanted_version"; }; then
+        unmet+=("$name ${op:-} ${wanted_version:-} (here: ${have:-none})")
+    fi
+done
+if [ ${#unmet[@]} -eq 0 ]; then
+    pass "amd64: this machine has what Depends asks for (${#wanted[@]} packages)"
+else
+    fail "amd64: Depends unmet here: ${unmet[*]}"
+fi
+
+# ---- the amd64 package where hosts and the renderer find it --------------------------------------
+# edition_checks ROOT PLACE: what a musician sees of the package's files under ROOT ("" for the
+# system's own folders, where dpkg puts them), described as PLACE. Under a scratch ROOT, hosts
+# find the bundle along LV2_PATH, and the renderer finds both editions from its own folder alone:
+# its LV2_PATH holds no plug-in, as a system with nothing installed has none.
+edition_checks() {
+    local root=$1 place=$2
+    local render=$root/usr/bin/tavrenix-render vst=$root/usr/lib/vst/tavrenix.so
+    local bundle=$root/usr/lib/lv2/tavrenix.lv2 host_path=() tool_path=()
+    if [ -n "$root" ]; then
+        host_path=(env "LV2_PATH=$root/usr/lib/lv2")
+        mkdir -p "$WORK/no-plugins"
+        tool_path=(env "LV2_PATH=$WORK/no-plugins")
+    fi
+
+    local missing=() f
+    for f in "$vst" "$bundle"/{manifest,tavrenix,presets}.ttl "$bundle/tavrenix.so" "$render" \
+        "$root"/usr/share/man/man1/tavrenix-render.1.gz \
+        "$root"/usr/share/doc/tavrenix/{copyright,changelog.gz}; do
         [ -f "$f" ] || missing+=("$f")
     done
     if [ ${#missing[@]} -eq 0 ]; then
-        pass "the package put down the editions, the renderer, its manual page, copyright and changelog"
+        pass "$place: the editions, the renderer, its manual page, copyright and changelog"
     else
-        fail "the package did not put down ${missing[*]}"
+        fail "$place: no ${missing[*]}"
     fi
 
-    if grep -qxF "$URI" <<<"$(lv2ls 2>/dev/null)"; then
-        bundle=$(lv2info "$URI" 2>/dev/null | sed -n 's/^\tBundle: *//p' || true)
-        if [ "$bundle" = file:///usr/lib/lv2/tavrenix.lv2/ ]; then
-            pass "lv2ls lists $URI, and lv2info finds it in $bundle"
+    if grep -qxF "$URI" <<<"$("${host_path[@]}" lv2ls 2>/dev/null)"; then
+        local found
+        found=$("${host_path[@]}" lv2info "$URI" 2>/dev/null | sed -n 's/^\tBundle: *//p' || true)
+        if [ "$found" = "file://$bundle/" ]; then
+            pass "$place: lv2ls lists $URI, and lv2info finds it in $found"
         else
-            fail "lv2info finds $URI in '$bundle', not in /usr/lib/lv2/tavrenix.lv2/"
+            fail "$place: lv2info finds $URI in '$found', not in $bundle/"
         fi
     else
-        fail "lv2ls does not list $URI"
+        fail "$place: lv2ls does not list $URI"
     fi
 
-    status=0
-    bash "$TOP/tests/abi/ardour_scan.sh" /usr/lib/vst/tavrenix.so >"$WORK/ardour.log" 2>&1 || status=$?
+    local status=0
+    bash "$TOP/tests/abi/ardour_scan.sh" "$vst" >"$WORK/ardour.log" 2>&1 || status=$?
     case $status in
-        0) pass "Ardour's VST scanner finds /usr/lib/vst/tavrenix.so: 1 input, 2 outputs" ;;
+        0) pass "$place: Ardour's VST scanner finds $vst: 1 input, 2 outputs" ;;
         77) echo "packages: skipped: $(tail -n 1 "$WORK/ardour.log")" ;;
-        *) fail "Ardour's VST scanner on /usr/lib/vst/tavrenix.so: $(tail -n 1 "$WORK/ardour.log")" ;;
+        *) fail "$place: Ardour's VST scanner on $vst: $(tail -n 1 "$WORK/ardour.log")" ;;
     esac
 
     # The package's version is the project's, and so are the renderer's and the LV2 edition's.
-    answer=$(/usr/bin/tavrenix-render --version 2>&1 || true)
+    local answer
+    answer=$("$render" --version 2>&1 || true)
     if [ "$answer" = "tavrenix-render $version" ]; then
-        pass "/usr/bin/tavrenix-render --version: $answer"
+        pass "$place: $render --version: $answer"
     else
-        fail "/usr/bin/tavrenix-render --version says '$answer', not 'tavrenix-render $version'"
+        fail "$place: $render --version says '$answer', not 'tavrenix-render $version'"
     fi
+    local minor micro
     IFS=. read -r _ minor micro <<<"$version"
-    ttl=/usr/lib/lv2/tavrenix.lv2/tavrenix.ttl
-    if grep -q "lv2:minorVersion $minor ;" "$ttl" && grep -q "lv2:microVersion $micro ;" "$ttl"; then
-        pass "the LV2 edition has minor version $minor and micro version $micro, as the package $version"
+    if grep -q "lv2:minorVersion $minor ;" "$bundle/tavrenix.ttl" &&
+        grep -q "lv2:microVersion $micro ;" "$bundle/tavrenix.ttl"; then
+        pass "$place: the LV2 edition has minor version $minor and micro version $micro"
     else
-        fail "$ttl gives another version than the package's $version"
+        fail "$place: $bundle/tavrenix.ttl gives another version than the package's $version"
+    fi
+    local listed
+    listed=$("${tool_path[@]}" "$render" --list --json --plugin "$URI" 2>&1 |
+             sed -n 's/^ *"bundle": "\(.*\)",$/\1/p' || true)
+    if [ "$listed" = "$bundle/" ]; then
+        pass "$place: the renderer finds $URI in $listed"
+    else
+        fail "$place: the renderer finds $URI in '$listed', not in $bundle/"
     fi
 
     # Each edition by what a user names it by; the VST edition's accumulating path and the LV2
     # edition play the same samples at the same settings. LABEL|OPTIONS.
-    sox -R -n -r 44100 -c 1 -b 32 -e floating-point "$WORK/in.wav" synth 1 pinknoise gain -6 ||
-        fail "sox cannot make the input"
-    renders=(
-        "the VST edition found beside the tool|--path accumulating"
-        "the VST edition by its file|--plugin /usr/lib/vst/tavrenix.so --path accumulating"
+    local renders=(
+        "the VST edition found from the tool|--path accumulating"
+        "the VST edition by its file|--plugin $vst --path accumulating"
         "the LV2 edition by its URI|--plugin $URI"
-        "the LV2 edition by its bundle|--plugin /usr/lib/lv2/tavrenix.lv2"
+        "the LV2 edition by its bundle|--plugin $bundle"
     )
-    first=""
+    local first="" i label options out args
     for i in "${!renders[@]}"; do
         IFS='|' read -r label options <<<"${renders[i]}"
         out=$WORK/render-$i.wav
         read -r -a args <<<"$options"
-        if ! /usr/bin/tavrenix-render "$WORK/in.wav" "$out" "${args[@]}" --quiet >"$WORK/render.log" 2>&1
-        then
-            fail "/usr/bin/tavrenix-render through $label: $(head -n 1 "$WORK/render.log")"
+        if ! "${tool_path[@]}" "$render" "$WORK/in.wav" "$out" "${args[@]}" --quiet --overwrite \
+            >"$WORK/render.log" 2>&1; then
+            fail "$place: the renderer through $label: $(head -n 1 "$WORK/render.log")"
         elif [ -z "$first" ]; then
             first=$out
             if cmp -s "$WORK/in.wav" "$out"; then
-                fail "/usr/bin/tavrenix-render through $label left the sound as it was"
+                fail "$place: the renderer through $label left the sound as it was"
             else
-                pass "/usr/bin/tavrenix-render renders through $label"
+                pass "$place: the renderer renders through $label"
             fi
         elif cmp -s "$first" "$out"; then
-            pass "/usr/bin/tavrenix-render renders through $label, the same samples"
+            pass "$place: the renderer renders through $label, the same samples"
         else
-            fail "/usr/bin/tavrenix-render through $label gives other samples than the first render"
+            fail "$place: the renderer through $label gives other samples than the first render"
         fi
     done
 
-    page=$(MANWIDTH=80 man -P cat tavrenix-render 2>/dev/null || true)
-    if grep -q "tavrenix-render - render sound files through a VST or LV2 plug-in" <<<"$page" &&
-        grep -q -- "--plugin" <<<"$page"; then
-        pass "man tavrenix-render opens $(man -w tavrenix-render) ($(wc -l <<<"$page") lines)"
+    # The manual page: the one in the tree by its file, the installed one by its name.
+    local page
+    local manual=(tavrenix-render)
+    [ -z "$root" ] || manual=(-l "$root/usr/share/man/man1/tavrenix-render.1.gz")
+    page=$(MANWIDTH=80 man -P cat "${manual[@]}" 2>&1 || true)
+    local absent=() want
+    for want in "tavrenix-render - render sound files through a VST or LV2 plug-in" "--plugin" \
+        "../lib/vst/tavrenix.so" "/usr/lib/vst/tavrenix.so" "EXIT STATUS" "EXAMPLES"; do
+        grep -qF -- "$want" <<<"$(tr -s ' \n' ' ' <<<"$page")" || absent+=("'$want'")
+    done
+    if [ ${#absent[@]} -eq 0 ]; then
+        pass "$place: the manual page opens ($(wc -l <<<"$page") lines), EXIT STATUS and EXAMPLES in it"
     else
-        fail "man tavrenix-render does not show the manual page: $(head -n 3 <<<"$page")"
+        fail "$place: the manual page lacks ${absent[*]}: $(head -n 3 <<<"$page")"
     fi
 }
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "packages: skipped installing $(basename "$AMD64"): that needs root"
-elif dpkg-query -W -f='${Status}' tavrenix 2>/dev/null | grep -q "ok installed"; then
-    fail "tavrenix is installed already (dpkg -r tavrenix takes it away); not installing over it"
+sox -R -n -r 44100 -c 1 -b 32 -e floating-point "$WORK/in.wav" synth 1 pinknoise gain -6 ||
+    fail "sox cannot make the input"
+edition_checks "$WORK/amd64" "unpacked"
+
+# The package installed with dpkg and removed again: only where nothing is in the way and nobody
+# minds a package coming and going, which is CI's machine (or one whose user asks for it).
+existing=$(dpkg-query -W -f='${Status} ${Version}' tavrenix 2>/dev/null | grep "ok installed" ||
+           true)
+if [ "${CI:-}" != true ] && [ "${TAVRENIX_INSTALL_PACKAGE:-}" != 1 ]; then
+    echo "packages: skipped installing $(basename "$AMD64") with dpkg: only under CI=true (or" \
+         "TAVRENIX_INSTALL_PACKAGE=1), as it comes and goes system-wide"
+elif [ "$(id -u)" -ne 0 ]; then
+    echo "packages: skipped installing $(basename "$AMD64") with dpkg: that needs root"
+elif [ -n "$existing" ]; then
+    echo "packages: skipped installing $(basename "$AMD64") with dpkg: tavrenix ${existing##* }" \
+         "is installed on this machine, and this check leaves it alone"
 else
     installed=yes
     if dpkg -i "$AMD64" >"$WORK/dpkg.log" 2>&1; then
         pass "dpkg -i $(basename "$AMD64")"
-        installed_checks
+        edition_checks "" "installed"
     else
         fail "dpkg -i $(basename "$AMD64"): $(tail -n 5 "$WORK/dpkg.log")"
     fi

@@ -83,15 +83,22 @@ else
 fi
 
 # ---- under Wine --------------------------------------------------------------------------------
-WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/tavrenix-wine.XXXXXX")
-export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-unset DISPLAY WAYLAND_DISPLAY
-OUT=$(mktemp -d "${TMPDIR:-/tmp}/tavrenix-windows.XXXXXX")
+# Everything Wine and the check write, in one folder that goes however the check ends: the Wine
+# prefix, the outputs, and the temporary folder, where Debian's Wine makes a wine-XXXXXX folder
+# for its server's socket and lock that it never removes.
+SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/tavrenix-windows.XXXXXX")
 cleanup() {
     timeout 30 "$WINESERVER" -k >/dev/null 2>&1 || true
-    rm -rf "$WINEPREFIX" "$OUT"
+    rm -rf "$SCRATCH"
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
+WINEPREFIX=$SCRATCH/prefix
+OUT=$SCRATCH/out
+mkdir -p "$WINEPREFIX" "$OUT" "$SCRATCH/tmp"
+export TMPDIR=$SCRATCH/tmp WINEPREFIX WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+unset DISPLAY WAYLAND_DISPLAY
 
 # Runs a Windows program under Wine with its output, carriage returns stripped, in $OUT/$1.
 run_wine() {

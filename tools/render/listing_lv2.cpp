@@ -155,7 +155,10 @@ void lv2Text(std::ostream& out, const fxhost::Effect& plugin) {
     out << "presets            " << presets.size() << "\n";
     out << "required features  " << listed(d.requiredFeatures, " ") << "\n";
     out << "optional features  " << listed(d.optionalFeatures, " ") << "\n";
-    out << "sample rate        " << d.sampleRate << " Hz (ranges per second of audio are at it)\n";
+    // The instance listed runs at this rate; a control marked lv2:sampleRate gives its range as a
+    // fraction of the rate, so what its row shows holds at this rate only.
+    out << "sample rate        " << d.sampleRate
+        << " Hz (the listing's; ranges that follow the sample rate are shown at it)\n";
 
     out << "\n";
     std::vector<Port> audio = d.audioInputs;

@@ -164,8 +164,10 @@ int main(int argc, char** argv) {
         ->type_name("N")
         ->check(tavrenix::tools::wholeNumber(1, kMaxJobs));
     app.add_option("--plugin", o.plugin,
-                   "a VST library, an LV2 plug-in's URI or an LV2 bundle's folder (default: the "
-                   "tavrenix.so beside this tool)")
+                   "a VST library, an LV2 plug-in's URI or an LV2 bundle's folder (default: "
+                   "tavrenix.so beside this tool, as in a build tree, else ../lib/vst/tavrenix.so "
+                   "from this tool's folder, as an install has it: /usr/lib/vst/tavrenix.so for "
+                   "/usr/bin/tavrenix-render)")
         ->type_name("PATH|URI");
     app.add_option("--program", o.setup.program,
                    "select program N (from 0) before the parameters (VST)")

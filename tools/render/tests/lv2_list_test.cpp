@@ -102,6 +102,8 @@ TEST(Lv2ListText, ShowsTheControlsWithRangesUnitsAndScalePoints) {
              "name               Render test mixer\n",
              "audio inputs       2\n",
              "control outputs    2\n",
+             "sample rate        44100 Hz (the listing's; ranges that follow the sample rate are "
+             "shown at it)\n",
              "http://lv2plug.in/ns/ext/urid#map",
              "     0  in   in_left           |In left|\n",
              "     9  out  notify            |Notify|  atom\n",
@@ -126,6 +128,10 @@ TEST(Lv2ListText, ShowsTavrenixsControlsUnderTheirSymbols) {
     const RunResult run = runTool({"--list", "--json", "--plugin", kTavrenixUri}, folder);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const json listing = json::parse(run.out);
+    // From the plug-in's own types, the core's list of classes being out of the path; its
+    // doap:Project type says nothing of its kind.
+    EXPECT_EQ(listing["classUri"], std::string(kLv2) + "FlangerPlugin");
+    EXPECT_EQ(listing["class"], "FlangerPlugin");
     EXPECT_EQ(fieldOf(listing["controls"], "symbol"),
               (std::vector<std::string>{"delay", "effect", "feedback", "sweep_time", "range",
                                         "sweep", "pan"}));
