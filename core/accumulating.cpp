@@ -6,15 +6,23 @@
 #include "dsp/accumulating_path.h"
 
 namespace tavrenix {
+namespace {
+
+// The path as this file's own type, so that the block's functions made for it are this file's
+// alone and the compiler may shape their calls as it sees fit.
+template <accumulating::Outputs outputs>
+struct Path : accumulating::Path<outputs> {};
+
+}  // namespace
 
 void SweepDelayCore::addPannedMix(const float* in, float* left, float* right,
                                   int32_t sampleFrames) {
-    runBlock<accumulating::Path<accumulating::Outputs::AddedTo>>(in, left, right, sampleFrames);
+    runBlock<Path<accumulating::Outputs::AddedTo>>(in, left, right, sampleFrames);
 }
 
 void SweepDelayCore::writePannedMix(const float* in, float* left, float* right,
                                     int32_t sampleFrames) {
-    runBlock<accumulating::Path<accumulating::Outputs::Written>>(in, left, right, sampleFrames);
+    runBlock<Path<accumulating::Outputs::Written>>(in, left, right, sampleFrames);
 }
 
 }  // namespace tavrenix
