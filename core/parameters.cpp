@@ -3,6 +3,7 @@
 #include "params/parameters.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "core/sweep_delay_core.h"
 #include "params/mapping.h"
@@ -88,31 +89,26 @@ float SweepDelayCore::getParameter(int32_t index) const {
     return f != nullptr ? f->get() : 0.0f;
 }
 
-// The field a parameter row names, or none.
+// The field each StateField names, in the enumeration's order; kNone names none.
+using Field = Relaxed<float> SweepDelayState::*;
+constexpr Field kFields[] = {
+    nullptr,
+    &SweepDelayState::fDelay,
+    &SweepDelayState::delayBase,
+    &SweepDelayState::fEffect,
+    &SweepDelayState::fFeedback,
+    &SweepDelayState::fSweepTime,
+    &SweepDelayState::rangeSpan,
+    &SweepDelayState::fGetRange,
+    &SweepDelayState::fSweep,
+    &SweepDelayState::fPan,
+};
+static_assert(sizeof kFields / sizeof kFields[0] == static_cast<std::size_t>(StateField::kPan) + 1,
+              "a field for every name");
+
 Relaxed<float>* SweepDelayCore::fieldFor(StateField which) {
-    switch (which) {
-        case StateField::kDelaySent:
-            return &fDelay;
-        case StateField::kDelayBase:
-            return &delayBase;
-        case StateField::kEffect:
-            return &fEffect;
-        case StateField::kFeedback:
-            return &fFeedback;
-        case StateField::kSweepTime:
-            return &fSweepTime;
-        case StateField::kRangeSpan:
-            return &rangeSpan;
-        case StateField::kRangeSent:
-            return &fGetRange;
-        case StateField::kSweepSent:
-            return &fSweep;
-        case StateField::kPan:
-            return &fPan;
-        case StateField::kNone:
-            break;
-    }
-    return nullptr;
+    const Field field = kFields[static_cast<std::size_t>(which)];
+    return field != nullptr ? &(static_cast<SweepDelayState&>(*this).*field) : nullptr;
 }
 
 const Relaxed<float>* SweepDelayCore::fieldFor(StateField which) const {
