@@ -116,7 +116,7 @@ inline typename L::Wide gainsAt(const GainRamp& ramp, typename L::Wide remaining
     return L::sub(L::splat(ramp.to), L::mul(L::splat(ramp.delta), remaining));
 }
 
-// Four samples while ramps run, as the ramped one-sample form (dsp/accumulating.cpp) does them:
+// Four samples while ramps run, as the ramped one-sample form (dsp/accumulating_path.h) does them:
 // the cross-fade's tap read as the sweep's is, both reads under the same conditions.
 template <typename L, Outputs outputs>
 inline bool fourRampedSamples(float* line, int32_t w, const double* backs, const float* in,
