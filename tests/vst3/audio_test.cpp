@@ -1,0 +1,159 @@
+// What the edition plays: with steady parameters, the core's panned mix at the host's rate, bit
+// for bit; a change from the host's queue at its own sample and not before.
+#include <gtest/gtest.h>
+
+#include "vst3/rig.h"
+
+namespace vst3test {
+namespace {
+
+constexpr std::size_t kFrames = 6000;
+
+struct Steady {
+    double rate;
+    Values values;
+    int32_t blockSize;
+};
+
+// At 44.1 kHz the edition plays what the LV2 edition's run plays (the core's writePannedMix);
+// at another rate, what a core made for that rate plays. Odd and even blocks, one longer than a
+// sweep's worth of stretches.
+TEST(Vst3Audio, SteadyParametersPlayTheCoresMix) {
+    const Steady cases[] = {
+        {44100.0, programZero(), 512},
+        {44100.0, kMoved, 333},
+        {44100.0, kMoved, 4096},
+        {48000.0, programZero(), 256},
+        {48000.0, kMoved, 1000},
+        {96000.0, kMoved, 512},
+        {96000.0, {0.9f, 1.0f, 0.95f, 1.0f, 1.0f, 0.2f, 0.0f}, 64},
+    };
+    const std::vector<float> input = noise(kFrames);
+    for (const Steady& c : cases) {
+        Plugin plugin;
+        ASSERT_TRUE(plugin);
+        plugin.start(c.rate);
+        ParamChanges changes = changesTo(c.values);
+        const Render got = plugin.render(input, c.blockSize, &changes);
+
+        SweepDelayCore core(c.rate);
+        setValues(core, c.values);
+        EXPECT_TRUE(sameBits(got, coreRender(core, input, c.blockSize)))
+            << c.rate << " Hz, blocks of " << c.blockSize;
+    }
+}
+
+// The state set before switching on gives the same sound as the first block's queue.
+TEST(Vst3Audio, StateBeforeSwitchingOnPlaysAsTheFirstQueue) {
+    const std::vector<float> input = noise(kFrames);
+    Plugin byQueue;
+    ASSERT_TRUE(byQueue);
+    byQueue.start(48000.0);
+    ParamChanges changes = changesTo(kMoved);
+    const Render expected = byQueue.render(input, 512, &changes);
+
+    Plugin byState;
+    ASSERT_TRUE(byState);
+    MemoryStream stream(byQueue.state());
+    ASSERT_EQ(byState.component->setState(&stream), kResultOk);
+    byState.start(48000.0);
+    EXPECT_TRUE(sameBits(byState.render(input, 512, nullptr), expected));
+}
+
+// Hosts such as Ardour run in place: the input buffer is the left output.
+TEST(Vst3Audio, InPlaceOnTheLeftOutputPlaysTheSame) {
+    const std::vector<float> input = noise(2048);
+    Plugin apart;
+    ASSERT_TRUE(apart);
+    apart.start(44100.0);
+    ParamChanges changes = changesTo(kMoved);
+    const Render expected = apart.render(input, 2048, &changes);
+
+    Plugin inPlace;
+    ASSERT_TRUE(inPlace);
+    inPlace.start(44100.0);
+    std::vector<float> left = input, right(input.size(), 0.5f);
+    float* ins[] = {left.data()};
+    float* outs[] = {left.data(), right.data()};
+    AudioBusBuffers inBus{1, 0, {}};
+    inBus.channelBuffers32 = ins;
+    AudioBusBuffers outBus{2, 0, {}};
+    outBus.channelBuffers32 = outs;
+    ProcessData data{};
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = 2048;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &inBus;
+    data.outputs = &outBus;
+    ParamChanges again = changesTo(kMoved);
+    data.inputParameterChanges = &again;
+    ASSERT_EQ(inPlace.processor->process(data), kResultOk);
+    EXPECT_TRUE(sameBits(left, expected.left));
+    EXPECT_TRUE(sameBits(right, expected.right));
+}
+
+struct Change {
+    int32_t parameter;
+    float value;
+    int32_t offset;
+    // Sweep Time's new rates wait for the sweep's next turn, beyond these blocks: the change is
+    // checked against the core's alone.
+    bool heardAtOnce = true;
+};
+
+// A change at offset k of a block after the first: the samples before k are those of a render
+// without it, and the whole block is the core's with rampParameter at k. Each kind of change:
+// a gain (Effect, Feedback, Pan), a tap (Delay, Range, Sweep), the sweep's rates (Sweep Time).
+TEST(Vst3Audio, AChangeTakesEffectAtItsOwnSample) {
+    const Change cases[] = {
+        {0, 0.7f, 100}, {1, 0.1f, 1},  {2, 0.9f, 255}, {3, 0.9f, 300, false},
+        {4, 0.8f, 511}, {5, 0.0f, 37}, {6, 1.0f, 0},   {1, 0.9f, 256},
+    };
+    constexpr int32_t kBlock = 512;
+    const std::vector<float> input = noise(4 * kBlock);
+    for (const Change& c : cases) {
+        Plugin plain;
+        ASSERT_TRUE(plain);
+        plain.start(44100.0);
+        ParamChanges first = changesTo(kMoved);
+        const Render without = plain.render(input, kBlock, &first);
+
+        Plugin changed;
+        ASSERT_TRUE(changed);
+        changed.start(44100.0);
+        ParamChanges first2 = changesTo(kMoved);
+        Render got;
+        changed.block(input.data(), kBlock, got, &first2);
+        ParamChanges change(
+            {ParamQueue(static_cast<uint32_t>(c.parameter), {{c.offset, c.value}})});
+        changed.block(input.data() + kBlock, kBlock, got, &change);
+        for (int32_t b = 2; b < 4; ++b) changed.block(input.data() + b * kBlock, kBlock, got);
+
+        const auto before = static_cast<std::size_t>(kBlock + c.offset);
+        const Render prefix{{without.left.begin(), without.left.begin() + before},
+                            {without.right.begin(), without.right.begin() + before}};
+        const Render gotPrefix{{got.left.begin(), got.left.begin() + before},
+                               {got.right.begin(), got.right.begin() + before}};
+        EXPECT_TRUE(sameBits(gotPrefix, prefix))
+            << "parameter " << c.parameter << " at " << c.offset;
+        if (c.heardAtOnce) {
+            EXPECT_FALSE(sameBits(got, without)) << "parameter " << c.parameter << " unheard";
+        }
+
+        SweepDelayCore core(44100.0);
+        setValues(core, kMoved);
+        Render expected =
+            coreRender(core, std::vector<float>(input.begin(), input.begin() + before),
+                       static_cast<int32_t>(before));
+        core.rampParameter(c.parameter, c.value);
+        const Render rest =
+            coreRender(core, std::vector<float>(input.begin() + before, input.end()),
+                       static_cast<int32_t>(input.size() - before));
+        expected.left.insert(expected.left.end(), rest.left.begin(), rest.left.end());
+        expected.right.insert(expected.right.end(), rest.right.begin(), rest.right.end());
+        EXPECT_TRUE(sameBits(got, expected)) << "parameter " << c.parameter << " at " << c.offset;
+    }
+}
+
+}  // namespace
+}  // namespace vst3test
