@@ -124,7 +124,7 @@ public:
     tresult TAVRENIX_VST3_API read(void* buffer, int32_t numBytes, int32_t* numBytesRead) override {
         int32_t n = std::min({numBytes, chunk, static_cast<int32_t>(bytes.size() - position)});
         if (n < 0) n = 0;
-        std::memcpy(buffer, bytes.data() + position, static_cast<std::size_t>(n));
+        if (n > 0) std::memcpy(buffer, bytes.data() + position, static_cast<std::size_t>(n));
         position += static_cast<std::size_t>(n);
         if (numBytesRead != nullptr) *numBytesRead = n;
         return kResultOk;
