@@ -34,6 +34,12 @@ float* channelOf(const AudioBusBuffers* buses, int32_t count, int32_t channel) {
     return channels != nullptr ? channels[channel] : nullptr;
 }
 
+// A host hands over one queue per parameter that changes, with a point or a few per change: a
+// count beyond these is no host's, and is cut so that a lying count cannot hold the audio thread
+// in a loop of billions of calls.
+constexpr int32_t kMostQueues = 1024;
+constexpr int32_t kMostPoints = 1 << 20;
+
 // The changes to one parameter within a block, read point by point as the block reaches them.
 struct Changes {
     IParamValueQueue* queue = nullptr;
@@ -91,17 +97,19 @@ tresult Effect::process(ProcessData& data) {
     const int32_t frames = std::max(data.numSamples, 0);
 
     // One queue per parameter: a second queue for the same one, or one for no parameter, is
-    // ignored.
+    // ignored, and the search ends once every parameter has its queue.
     Changes changes[kNumParams];
     if (IParameterChanges* in = data.inputParameterChanges) {
-        const int32_t queues = in->getParameterCount();
-        for (int32_t q = 0; q < queues; ++q) {
+        const int32_t queues = std::min(in->getParameterCount(), kMostQueues);
+        int32_t found = 0;
+        for (int32_t q = 0; q < queues && found < kNumParams; ++q) {
             IParamValueQueue* queue = in->getParameterData(q);
             if (queue == nullptr) continue;
             const uint32_t id = queue->getParameterId();
             if (id >= static_cast<uint32_t>(kNumParams) || changes[id].queue != nullptr) continue;
             changes[id].queue = queue;
-            changes[id].points = std::max(queue->getPointCount(), 0);
+            changes[id].points = std::min(std::max(queue->getPointCount(), 0), kMostPoints);
+            ++found;
         }
     }
 

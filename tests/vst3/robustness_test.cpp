@@ -64,6 +64,10 @@ std::vector<Wild> wildQueues() {
         {"a negative point count", ParamChanges({ParamQueue(1, {{10, 0.2}}, -4)}), ParamChanges()});
     cases.push_back({"more queues claimed than held",
                      ParamChanges({ParamQueue(1, {{10, 0.2}})}, 50), one(1, {{10, 0.2}})});
+    cases.push_back({"the highest point count, every point past the first failing",
+                     ParamChanges({ParamQueue(1, {{10, 0.2}}, INT32_MAX)}), one(1, {{10, 0.2}})});
+    cases.push_back({"the highest queue count, every queue past the first null",
+                     ParamChanges({ParamQueue(1, {{10, 0.2}})}, INT32_MAX), one(1, {{10, 0.2}})});
     cases.push_back(
         {"a negative queue count", ParamChanges({ParamQueue(1, {{10, 0.2}})}, -1), ParamChanges()});
     return cases;
