@@ -1,6 +1,9 @@
 // Every identifier the edition answers to or hands out, in one place: the interfaces' (as the
 // interface publishes them) and the edition's own class. A wrong word here makes a host find no
-// interface at all, so Ardour's scanner (scripts/checks/vst3-ardour.sh) is what checks them.
+// interface at all, and no test of ours can see it, since the tests read the same words: Ardour
+// asks for IPluginFactory2 when it scans (scripts/checks/vst3-ardour.sh), and for IComponent,
+// IAudioProcessor and IEditController when it makes an instance. IPluginFactory3 Ardour never
+// asks for; hosts that list wide names do.
 #pragma once
 
 #include "vst3/abi/base.h"
@@ -15,7 +18,7 @@ constexpr Uid kIPluginBase = makeUid(0x22888DDB, 0x156E45AE, 0x8358B348, 0x08190
 constexpr Uid kIBStream = makeUid(0xC3BF6EA2, 0x30994752, 0x9B6BF990, 0x1EE33E9B);
 constexpr Uid kIPluginFactory = makeUid(0x7A4D811C, 0x52114A1F, 0xAED9D2EE, 0x0B43BF9F);
 constexpr Uid kIPluginFactory2 = makeUid(0x0007B650, 0xF24B4C0B, 0xA464EDB9, 0xF00B2ABB);
-constexpr Uid kIPluginFactory3 = makeUid(0x4555A2AB, 0xC1234E63, 0x8B6C5ECD, 0x3BCD7FE7);
+constexpr Uid kIPluginFactory3 = makeUid(0x4555A2AB, 0xC1234E57, 0x9B122910, 0x36878931);
 constexpr Uid kIComponent = makeUid(0xE831FF31, 0xF2D54301, 0x928EBBEE, 0x25697802);
 constexpr Uid kIAudioProcessor = makeUid(0x42043F99, 0xB7DA453C, 0xA569E79D, 0x9AAEC33D);
 constexpr Uid kIEditController = makeUid(0xDCD7BBE3, 0x7742448D, 0xA874AACC, 0x979C759E);
