@@ -60,6 +60,47 @@ TEST(Vst3Audio, StateBeforeSwitchingOnPlaysAsTheFirstQueue) {
     EXPECT_TRUE(sameBits(byState.render(input, 512, nullptr), expected));
 }
 
+// Switching off and on again plays on from an empty line, the sweep where it was, as the core
+// does after suspend; and a change in the first block after that applies at once.
+TEST(Vst3Audio, SwitchingOnAgainStartsFromAnEmptyLine) {
+    const std::vector<float> input = noise(4000);
+    Plugin plugin;
+    ASSERT_TRUE(plugin);
+    plugin.start(44100.0);
+    ParamChanges changes = changesTo(kMoved);
+    plugin.render(input, 500, &changes);
+    ASSERT_EQ(plugin.component->setActive(0), kResultOk);
+    ASSERT_EQ(plugin.component->setActive(1), kResultOk);
+    ParamChanges again({ParamQueue(1, {{0, 0.3}})});
+    const Render got = plugin.render(input, 500, &again);
+
+    SweepDelayCore core(44100.0);
+    setValues(core, kMoved);
+    coreRender(core, input, 500);
+    core.suspend();
+    core.setParameter(1, 0.3f);
+    EXPECT_TRUE(sameBits(got, coreRender(core, input, 500)));
+}
+
+// A new rate while switched off: a core made for it, with the values the old one played.
+TEST(Vst3Audio, ANewRatePlaysTheValuesOnAtIt) {
+    const std::vector<float> input = noise(4000);
+    Plugin plugin;
+    ASSERT_TRUE(plugin);
+    plugin.start(44100.0);
+    ParamChanges changes = changesTo(kMoved);
+    plugin.render(input, 512, &changes);
+    plugin.switchOff();
+    ProcessSetup setup{kRealtime, kSample32, 512, 96000.0};
+    ASSERT_EQ(plugin.processor->setupProcessing(setup), kResultOk);
+    ASSERT_EQ(plugin.component->setActive(1), kResultOk);
+    plugin.active = true;
+
+    SweepDelayCore core(96000.0);
+    setValues(core, kMoved);
+    EXPECT_TRUE(sameBits(plugin.render(input, 512, nullptr), coreRender(core, input, 512)));
+}
+
 // Hosts such as Ardour run in place: the input buffer is the left output.
 TEST(Vst3Audio, InPlaceOnTheLeftOutputPlaysTheSame) {
     const std::vector<float> input = noise(2048);
