@@ -1,11 +1,14 @@
 // The edit controller: the parameters as the host lists them, their texts, and the values its
-// panel shows. Every fact comes from the parameter table's rows.
+// panel shows. Every fact comes from the parameter table's rows. The conversions run with IEEE
+// arithmetic, as every call that works out a number does, so that a text shows the same digits
+// whatever modes the host's thread has.
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "dsp/floating_point.h"
 #include "vst3/effect.h"
 #include "vst3/state.h"
 #include "vst3/strings.h"
@@ -84,6 +87,7 @@ tresult EditController::getParameterInfo(int32_t paramIndex, ParameterInfo& info
 // The value in the row's unit, with the unit; an enumeration's by its mark's name.
 tresult EditController::getParamStringByValue(uint32_t id, double valueNormalized,
                                               String128 string) {
+    const DesignedFloatingPoint modes;
     const Parameter* row = rowFor(static_cast<int32_t>(id));
     if (row == nullptr || string == nullptr || std::isnan(valueNormalized)) {
         return kInvalidArgument;
@@ -104,6 +108,7 @@ tresult EditController::getParamStringByValue(uint32_t id, double valueNormalize
 
 // A number in the row's unit (the unit after it may be left out), or a mark's name.
 tresult EditController::getParamValueByString(uint32_t id, TChar* string, double& valueNormalized) {
+    const DesignedFloatingPoint modes;
     const Parameter* row = rowFor(static_cast<int32_t>(id));
     char text[kTextSize];
     if (row == nullptr || !asciiOf(string, text, sizeof text)) return kInvalidArgument;
@@ -124,11 +129,13 @@ tresult EditController::getParamValueByString(uint32_t id, TChar* string, double
 }
 
 double EditController::normalizedParamToPlain(uint32_t id, double valueNormalized) {
+    const DesignedFloatingPoint modes;
     const double plain = unitsFromNormalised(static_cast<int32_t>(id), valueNormalized);
     return std::isnan(plain) ? 0.0 : plain;
 }
 
 double EditController::plainParamToNormalized(uint32_t id, double plainValue) {
+    const DesignedFloatingPoint modes;
     if (std::isnan(plainValue)) return 0.0;
     const float normalised = normalisedFromUnits(static_cast<int32_t>(id), unitValueOf(plainValue));
     return std::isnan(normalised) ? 0.0 : normalised;
