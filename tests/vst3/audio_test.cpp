@@ -101,36 +101,62 @@ TEST(Vst3Audio, ANewRatePlaysTheValuesOnAtIt) {
     EXPECT_TRUE(sameBits(plugin.render(input, 512, nullptr), coreRender(core, input, 512)));
 }
 
-// Hosts such as Ardour run in place: the input buffer is the left output.
-TEST(Vst3Audio, InPlaceOnTheLeftOutputPlaysTheSame) {
-    const std::vector<float> input = noise(2048);
-    Plugin apart;
-    ASSERT_TRUE(apart);
-    apart.start(44100.0);
-    ParamChanges changes = changesTo(kMoved);
-    const Render expected = apart.render(input, 2048, &changes);
+struct Layout {
+    const char* what;
+    std::size_t inAt, leftAt, rightAt;  // where each buffer starts in one block of memory
+    int32_t frames;
+};
 
-    Plugin inPlace;
-    ASSERT_TRUE(inPlace);
-    inPlace.start(44100.0);
-    std::vector<float> left = input, right(input.size(), 0.5f);
-    float* ins[] = {left.data()};
-    float* outs[] = {left.data(), right.data()};
-    AudioBusBuffers inBus{1, 0, {}};
-    inBus.channelBuffers32 = ins;
-    AudioBusBuffers outBus{2, 0, {}};
-    outBus.channelBuffers32 = outs;
-    ProcessData data{};
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = 2048;
-    data.numInputs = data.numOutputs = 1;
-    data.inputs = &inBus;
-    data.outputs = &outBus;
-    ParamChanges again = changesTo(kMoved);
-    data.inputParameterChanges = &again;
-    ASSERT_EQ(inPlace.processor->process(data), kResultOk);
-    EXPECT_TRUE(sameBits(left, expected.left));
-    EXPECT_TRUE(sameBits(right, expected.right));
+// How a host may lay out its buffers: apart; in place, as Ardour runs, the input one of the
+// outputs; both outputs in one buffer. Each plays what the core's mix added to cleared outputs
+// laid out the same way plays for a copy of the input: where the outputs are apart, the bits of
+// writePannedMix over separate buffers. Buffers that overlap in any other way are run in pieces
+// of the edition's scratch buffer, so within one piece they play so too.
+TEST(Vst3Audio, EveryLayoutOfTheBuffersPlaysTheCoresMix) {
+    constexpr std::size_t n = 2048;
+    const Layout layouts[] = {
+        {"apart", 0, n, 2 * n, 2048},
+        {"the input on the left output", 0, 0, n, 2048},
+        {"the input on the right output", n, 0, n, 2048},
+        {"one buffer for both outputs", 0, n, n, 2048},
+        {"outputs half over each other", 0, n, n + 256, 512},
+        {"the input a sample after the left output", 1, 0, n + 1, 2048},
+        {"the input a sample before the left output", 0, 1, n + 1, 512},
+    };
+    const std::vector<float> input = noise(n);
+    for (const Layout& l : layouts) {
+        std::vector<float> memory(3 * n + 4, 0.6875f);
+        std::copy_n(input.begin(), l.frames, memory.begin() + l.inAt);
+        Plugin plugin;
+        ASSERT_TRUE(plugin);
+        plugin.start(44100.0);
+        float* ins[] = {memory.data() + l.inAt};
+        float* outs[] = {memory.data() + l.leftAt, memory.data() + l.rightAt};
+        AudioBusBuffers inBus{1, 0, {}};
+        inBus.channelBuffers32 = ins;
+        AudioBusBuffers outBus{2, 0, {}};
+        outBus.channelBuffers32 = outs;
+        ProcessData data{};
+        data.symbolicSampleSize = kSample32;
+        data.numSamples = l.frames;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &inBus;
+        data.outputs = &outBus;
+        ParamChanges changes = changesTo(kMoved);
+        data.inputParameterChanges = &changes;
+        ASSERT_EQ(plugin.processor->process(data), kResultOk) << l.what;
+
+        SweepDelayCore core(44100.0);
+        setValues(core, kMoved);
+        std::vector<float> expected(memory.size(), 0.0f);
+        core.addPannedMix(input.data(), expected.data() + l.leftAt, expected.data() + l.rightAt,
+                          l.frames);
+        for (std::size_t at : {l.leftAt, l.rightAt}) {
+            const std::vector<float> got(memory.begin() + at, memory.begin() + at + l.frames);
+            const std::vector<float> want(expected.begin() + at, expected.begin() + at + l.frames);
+            EXPECT_TRUE(sameBits(got, want)) << l.what << (at == l.leftAt ? " (left)" : " (right)");
+        }
+    }
 }
 
 struct Change {
