@@ -103,8 +103,6 @@ private:
     void change(int32_t index, float value);
     // Takes up the values a state set while the effect was on posted for the audio thread.
     void takePosted();
-    // Plays frames samples from `from` on, the input perhaps one of the outputs.
-    void play(const float* in, float* left, float* right, int32_t frames);
 
     std::atomic<uint32_t> references{1};
     SweepDelayCore* core;
@@ -119,7 +117,7 @@ private:
     Relaxed<bool> active{false};
     bool played = false;  // a sample has been played since switching on
     // Where the host hands over outputs that overlap each other, or an input shifted against an
-    // output, the input is copied here first; longer blocks run in pieces of it.
+    // output, the input is copied here first (core/host_buffers.h); longer blocks run in pieces.
     static constexpr int32_t kScratchFrames = 1024;
     float scratch[kScratchFrames];
 };

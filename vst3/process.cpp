@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/host_buffers.h"
 #include "dsp/floating_point.h"
 #include "vst3/effect.h"
 
@@ -17,14 +18,6 @@ uint32_t bitsOf(float value) {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
-}
-
-// Whether n samples from a and n samples from b share any memory.
-bool overlap(const float* a, const float* b, int32_t n) {
-    const auto x = reinterpret_cast<uintptr_t>(a);
-    const auto y = reinterpret_cast<uintptr_t>(b);
-    const uintptr_t bytes = static_cast<uintptr_t>(n) * sizeof(float);
-    return x < y + bytes && y < x + bytes;
 }
 
 // Channel `channel` of the first bus, or null where the host handed over less.
@@ -66,27 +59,6 @@ void Effect::takePosted() {
         if (bitsOf(value) == bitsOf(postedSeen[i])) continue;
         postedSeen[i] = value;
         change(i, value);
-    }
-}
-
-// The usual host keeps the input apart from the outputs, or works in place on one of them: the
-// mix goes straight over the outputs. Anything else (outputs that share memory, an input shifted
-// against an output) has the input copied first and the mix added to cleared outputs, which gives
-// the same bits where the buffers are apart.
-void Effect::play(const float* in, float* left, float* right, int32_t frames) {
-    const bool inputApart = !overlap(in, left, frames) && !overlap(in, right, frames);
-    const bool inPlace = in == left || in == right;
-    if (!overlap(left, right, frames) && (inputApart || inPlace)) {
-        core->writePannedMix(in, left, right, frames);
-        return;
-    }
-    for (int32_t done = 0; done < frames;) {
-        const int32_t n = std::min(frames - done, kScratchFrames);
-        std::memcpy(scratch, in + done, static_cast<std::size_t>(n) * sizeof(float));
-        std::fill_n(left + done, n, 0.0f);
-        std::fill_n(right + done, n, 0.0f);
-        core->addPannedMix(scratch, left + done, right + done, n);
-        done += n;
     }
 }
 
@@ -144,7 +116,8 @@ tresult Effect::process(ProcessData& data) {
         }
         if (end > at && outputs) {
             if (input != nullptr) {
-                play(input + at, left + at, right + at, end - at);
+                playOverHostBuffers(*core, input + at, left + at, right + at, end - at, scratch,
+                                    kScratchFrames);
             } else {
                 // No input to read: silence out, the effect left where it stands.
                 std::fill(left + at, left + end, 0.0f);
