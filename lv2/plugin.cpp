@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <new>
 
+#include "core/host_buffers.h"
 #include "core/sweep_delay_core.h"
 #include "dsp/delay_line.h"
 #include "dsp/floating_point.h"
@@ -26,15 +26,6 @@ constexpr uint32_t kScratchFrames = 1024;
 
 // The frames one call of the effect takes at most: its count is a signed 32-bit number.
 constexpr uint32_t kLongestCall = 1u << 30;
-
-// Whether n samples from a and n samples from b share any memory (byte addresses, so that buffers
-// of different objects can be compared).
-bool overlap(const float* a, const float* b, uint32_t n) {
-    const auto x = reinterpret_cast<uintptr_t>(a);
-    const auto y = reinterpret_cast<uintptr_t>(b);
-    const uintptr_t bytes = uintptr_t{n} * sizeof(float);
-    return x < y + bytes && y < x + bytes;
-}
 
 // A control port's value. The host may write it from another thread while a block runs; a
 // relaxed atomic load reads it whole, as the VST build's parameter fields are read.
@@ -86,28 +77,11 @@ public:
         takeControls();
         started = true;
         if (input == nullptr || left == nullptr || right == nullptr) return;
-        // The usual host keeps the input apart from the outputs, or works in place on one of them:
-        // the mix is written straight over the outputs, the input read where it lies (each
-        // sample's input is read before its outputs are written).
-        const bool inputApart = !overlap(input, left, frames) && !overlap(input, right, frames);
-        const bool inPlace = input == left || input == right;
-        if (!overlap(left, right, frames) && (inputApart || inPlace)) {
-            for (uint32_t done = 0; done < frames;) {
-                const uint32_t n = std::min(frames - done, kLongestCall);
-                effect.writePannedMix(input + done, left + done, right + done,
-                                      static_cast<int32_t>(n));
-                done += n;
-            }
-            return;
-        }
-        // Anything else (outputs that share memory, an input shifted against an output): the
-        // input copied first, the outputs cleared and the mix added, as the VST call does it.
         for (uint32_t done = 0; done < frames;) {
-            const uint32_t n = std::min(frames - done, kScratchFrames);
-            std::memcpy(scratch, input + done, n * sizeof(float));
-            std::fill_n(left + done, n, 0.0f);
-            std::fill_n(right + done, n, 0.0f);
-            effect.addPannedMix(scratch, left + done, right + done, static_cast<int32_t>(n));
+            const uint32_t n = std::min(frames - done, kLongestCall);
+            playOverHostBuffers(effect, input + done, left + done, right + done,
+                                static_cast<int32_t>(n), scratch,
+                                static_cast<int32_t>(kScratchFrames));
             done += n;
         }
     }

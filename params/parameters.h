@@ -94,6 +94,7 @@ struct Parameter {
     const char* name;    // as the VST host shows it, every space kept
     const char* label;   // the unit, likewise
     const char* symbol;  // the LV2 control port's symbol
+    const char* title;   // as a VST 3 host lists it: plain words, no padding
     // The value every program of a new bank holds, and where a program keeps it.
     float programValue;
     ProgramField programField;
@@ -145,30 +146,33 @@ using P = SweepDelayProgram;
 // One row per parameter, by index.
 constexpr Parameter kParameters[kNumParams] = {
     // clang-format off
-    // name, label, symbol, program value and field, start field, read back,
+    // name, label, symbol, title, program value and field, start field, read back,
     // display (shown, format, field, scale), points,
     // units (unit, minimum, maximum, default, offset, factor, divisor), what a change moves
-    {"Delay", " ms                ", "delay", 0.1f, &P::fDelay, F::kDelaySent, F::kDelaySent,
+    {"Delay", " ms                ", "delay", "Delay",
+     0.1f, &P::fDelay, F::kDelaySent, F::kDelaySent,
      Shown::Scaled, " %1.2f ", F::kDelayBase, kDisplayPerPosition, kNoPoints,
      {"ms", 0.0f, kLongestMs, 0.15151516f, 0.0, kNormalisedPerMs, 1.0}, Moves::Tap},
-    {"Effect      ", "      ", "effect", 0.5f, &P::fEffect, F::kEffect, F::kEffect,
+    {"Effect      ", "      ", "effect", "Effect", 0.5f, &P::fEffect, F::kEffect, F::kEffect,
      Shown::Scaled, "  %1.1f%%", F::kEffect, kPercent, kNoPoints,
      {"pc", 0.0f, 100.0f, 50.0f, 0.0, 1.0, kPercent}, Moves::Gain},
-    {"Feedback", "      ", "feedback", 0.25f, &P::fFeedback, F::kFeedback, F::kFeedback,
+    {"Feedback", "      ", "feedback", "Feedback", 0.25f, &P::fFeedback, F::kFeedback, F::kFeedback,
      Shown::Scaled, " %1.1f %%", F::kFeedback, kPercent, kNoPoints,
      {"pc", 0.0f, 100.0f, 25.0f, 0.0, 1.0, kPercent}, Moves::Gain},
-    {"SweepTime", "ms                    ", "sweep_time", 0.2f, &P::fSweepTime, F::kSweepTime,
-     F::kSweepTime, Shown::Truncated, "%d", F::kSweepTime, kSweepTimeDisplay, kNoPoints,
+    {"SweepTime", "ms                    ", "sweep_time", "Sweep Time",
+     0.2f, &P::fSweepTime, F::kSweepTime, F::kSweepTime,
+     Shown::Truncated, "%d", F::kSweepTime, kSweepTimeDisplay, kNoPoints,
      {"ms", 300.0f, 20000.0f, 4000.0f, 0.0, 1.0, kSweepTimeDisplay}, Moves::Rates},
-    {"Range    ", " ms                ", "range", 0.2f, &P::fRange, F::kRangeSpan, F::kRangeSent,
+    {"Range    ", " ms                ", "range", "Range",
+     0.2f, &P::fRange, F::kRangeSpan, F::kRangeSent,
      Shown::Scaled, "%1.2f   ", F::kRangeSpan, kDisplayPerPosition, kNoPoints,
      {"ms", 0.0f, kLongestMs, 0.30303031f, 0.0, kNormalisedPerMs, 1.0}, Moves::Tap},
     // 0.9 selects the Sin sweep.
-    {"SWEEP", "    ", "sweep", 0.9f, &P::fSweep, F::kSweepSent, F::kNone,
+    {"SWEEP", "    ", "sweep", "Sweep", 0.9f, &P::fSweep, F::kSweepSent, F::kNone,
      Shown::SweepMode, "i=%d f=%f", F::kSweepSent, 1.0, pointsOf(kSweepModes),
      {nullptr, 0.0f, 2.0f, 2.0f, 0.0, 1.0, 1.0}, Moves::Tap},
     // Left at -100 %, right at +100 %.
-    {"      PAN   ", "l<------------>r", "pan", 0.5f, &P::fPan, F::kPan, F::kPan,
+    {"      PAN   ", "l<------------>r", "pan", "Pan", 0.5f, &P::fPan, F::kPan, F::kPan,
      Shown::PanBar, nullptr, F::kPan, 1.0, pointsOf(kPanMarks),
      {"pc", -100.0f, 100.0f, 0.0f, 100.0f, 1.0, 2.0 * kPercent}, Moves::Gain},
     // clang-format on
@@ -203,5 +207,13 @@ int32_t sweepModeFor(float value);
 // held to the unit's range first, so that no host can send what the range leaves out. A NaN stays
 // a NaN, which setParameter ignores.
 float normalisedFromUnits(int32_t index, float value);
+
+// The other way: a normalised value in the parameter's unit (an enumeration's: the mark of the
+// mode it selects), formed in double. NaN for an index outside the table or a NaN value.
+double unitsFromNormalised(int32_t index, double normalised);
+
+// The unit as a panel writes it after a value ("ms", "%"), or "" for an enumeration and an index
+// outside the table: the row's LV2 unit, spelled for people.
+const char* unitText(int32_t index);
 
 }  // namespace tavrenix

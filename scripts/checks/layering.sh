@@ -2,14 +2,15 @@
 # The layering, checked: each folder includes only its own headers, the folders below it and the
 # standard library or Debian's headers, never a folder above it or beside it:
 #   dsp/ (the arithmetic) <- params/ (the parameters) <- core/ (the instance)
-#   <- vst/ and lv2/ (the formats' adapters) <- shell/ (the VST edition, on vst/)
+#   <- vst/, lv2/ and vst3/ (the formats' adapters) <- shell/ (the VST edition, on vst/)
 #   <- host/ (the tools' plug-in host) <- tools/ <- bench/, fuzz/, tests/ (and each tool's tests)
-# and the LV2 edition's binary holds nothing of the VST effect base. docs/architecture.md says why.
+# and the LV2 and VST 3 editions' binaries hold nothing of the VST effect base.
+# docs/architecture.md says why.
 source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 require_packages binutils
 
 # Each folder's rank: a file may include a folder of a lower rank, or its own.
-declare -A RANK=([dsp]=0 [params]=1 [core]=2 [vst]=3 [lv2]=3 [shell]=4 [host]=5 [tools]=6
+declare -A RANK=([dsp]=0 [params]=1 [core]=2 [vst]=3 [lv2]=3 [vst3]=3 [shell]=4 [host]=5 [tools]=6
                  [bench]=7 [fuzz]=7 [tests]=7)
 TOP_RANK=7
 
@@ -40,19 +41,20 @@ while IFS= read -r file; do
     done < <(sed -nE 's/^#include "([^"]+)".*/\1/p' "$file")
 done < <(git ls-files "${!RANK[@]}" | grep -E '\.(h|cpp)$')
 
-# The LV2 binary: no symbol of the VST base, its record or its dispatcher.
-bundle=build/ci/tavrenix.lv2/tavrenix.so
-if [ -e "$bundle" ]; then
-    vst=$(nm -C --defined-only "$bundle" | grep -E 'AudioEffect|AEffect|SweepDelay::|dispatchEntry' || true)
-    if [ -n "$vst" ]; then
-        echo "layering: $bundle holds VST code:"
-        echo "$vst" | head -n 5
+# The LV2 and VST 3 binaries: no symbol of the VST base, its record or its dispatcher.
+for bundle in build/ci/tavrenix.lv2/tavrenix.so build/ci/tavrenix.vst3/Contents/*-linux/tavrenix.so; do
+    if [ -e "$bundle" ]; then
+        vst=$(nm -C --defined-only "$bundle" | grep -E 'AudioEffect|AEffect|SweepDelay::|dispatchEntry' || true)
+        if [ -n "$vst" ]; then
+            echo "layering: $bundle holds VST code:"
+            echo "$vst" | head -n 5
+            failures=$((failures + 1))
+        fi
+    else
+        echo "layering: $bundle not built (the ci preset builds it first)"
         failures=$((failures + 1))
     fi
-else
-    echo "layering: $bundle not built (the ci preset builds it first)"
-    failures=$((failures + 1))
-fi
+done
 
 echo "layering: $failures faults"
 [ "$failures" -eq 0 ]

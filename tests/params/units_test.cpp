@@ -69,6 +69,32 @@ TEST(Units, NotANumberAndUnknownIndicesGiveNotANumber) {
     EXPECT_TRUE(std::isnan(normalisedFromUnits(kDelay, NAN)));
     EXPECT_TRUE(std::isnan(normalisedFromUnits(-1, 1.0f)));
     EXPECT_TRUE(std::isnan(normalisedFromUnits(kNumParams, 1.0f)));
+    EXPECT_TRUE(std::isnan(unitsFromNormalised(kDelay, NAN)));
+    EXPECT_TRUE(std::isnan(unitsFromNormalised(kNumParams, 0.5)));
+}
+
+// The way back, as the VST 3 panel shows a value: every case inside its range (the held ones
+// cannot come back) returns to its value in the unit, within a float's rounding; SWEEP returns
+// its mode's mark.
+TEST(Units, NormalisedValuesGoBackToTheirUnits) {
+    for (const Case& c : kCases) {
+        const Units& u = kParameters[c.parameter].units;
+        if (u.unit != nullptr && (c.units < u.minimum || c.units > u.maximum)) continue;
+        const double back = unitsFromNormalised(c.parameter, c.normalised);
+        if (u.unit == nullptr) {
+            EXPECT_EQ(normalisedFromUnits(c.parameter, static_cast<float>(back)), c.normalised);
+        } else {
+            EXPECT_NEAR(back, c.units, 1e-6 * (u.maximum - u.minimum))
+                << kParameters[c.parameter].symbol << " " << c.units;
+        }
+    }
+}
+
+TEST(Units, TextsSpellTheLv2UnitsForPeople) {
+    const char* const expected[kNumParams] = {"ms", "%", "%", "ms", "ms", "", "%"};
+    for (int32_t i = 0; i < kNumParams; ++i) EXPECT_STREQ(unitText(i), expected[i]) << i;
+    EXPECT_STREQ(unitText(-1), "");
+    EXPECT_STREQ(unitText(kNumParams), "");
 }
 
 }  // namespace

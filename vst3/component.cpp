@@ -1,0 +1,186 @@
+// The component and the processor's setup: interfaces, buses, switching on and off, the rate,
+// the state. The block call is in vst3/process.cpp.
+#include <cstring>
+#include <new>
+
+#include "dsp/floating_point.h"
+#include "vst3/abi/iids.h"
+#include "vst3/effect.h"
+#include "vst3/state.h"
+#include "vst3/strings.h"
+
+namespace tavrenix {
+namespace vst3 {
+
+namespace {
+
+uint32_t bitsOf(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// A core at `rate` playing `values`: program 0's, with each value that differs from it set in
+// index order, as a host that sets them one by one after creating the effect would.
+SweepDelayCore* coreAt(double rate, const float* values) {
+    auto* core = new (std::nothrow) SweepDelayCore(rate);
+    if (core != nullptr && !core->isComplete()) {
+        delete core;
+        return nullptr;
+    }
+    if (core == nullptr) return nullptr;
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        if (bitsOf(values[i]) != bitsOf(kParameters[i].programValue)) {
+            core->setParameter(i, values[i]);
+        }
+    }
+    return core;
+}
+
+}  // namespace
+
+Effect* Effect::create() {
+    const DesignedFloatingPoint modes;  // program 0's settings are worked out here
+    auto* effect = new (std::nothrow) Effect();
+    if (effect != nullptr && effect->core == nullptr) {
+        delete effect;
+        return nullptr;
+    }
+    return effect;
+}
+
+Effect::Effect() : controller(*this) {
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        applied[i] = postedSeen[i] = kParameters[i].programValue;
+        current[i].set(applied[i]);
+        posted[i].set(applied[i]);
+    }
+    core = coreAt(kDesignRate, applied);
+}
+
+Effect::~Effect() { delete core; }
+
+tresult Effect::queryInterface(const TUID iid, void** obj) {
+    if (obj == nullptr) return kInvalidArgument;
+    *obj = nullptr;
+    if (sameUid(iid, iid::kFUnknown) || sameUid(iid, iid::kIPluginBase) ||
+        sameUid(iid, iid::kIComponent)) {
+        *obj = static_cast<IComponent*>(this);
+    } else if (sameUid(iid, iid::kIAudioProcessor)) {
+        *obj = static_cast<IAudioProcessor*>(this);
+    } else if (sameUid(iid, iid::kIEditController)) {
+        *obj = static_cast<IEditController*>(&controller);
+    } else {
+        return kNoInterface;
+    }
+    addRef();
+    return kResultOk;
+}
+
+uint32_t Effect::addRef() { return references.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+uint32_t Effect::release() {
+    const uint32_t left = references.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0) delete this;
+    return left;
+}
+
+// The host's context is not needed: the effect asks the host for nothing. Initializing again
+// (once as the component, once as the controller, as some hosts do with one object) is fine.
+tresult Effect::initialize(FUnknown*) { return kResultOk; }
+tresult Effect::terminate() { return kResultOk; }
+
+// The controller is this object's own, found through queryInterface: no class to name.
+tresult Effect::getControllerClassId(TUID) { return kNotImplemented; }
+tresult Effect::setIoMode(int32_t) { return kNotImplemented; }
+
+int32_t Effect::getBusCount(int32_t type, int32_t dir) {
+    return type == kAudio && (dir == kInput || dir == kOutput) ? 1 : 0;
+}
+
+tresult Effect::getBusInfo(int32_t type, int32_t dir, int32_t index, BusInfo& bus) {
+    if (type != kAudio || index != 0 || (dir != kInput && dir != kOutput)) return kInvalidArgument;
+    bus.mediaType = kAudio;
+    bus.direction = dir;
+    bus.channelCount = dir == kInput ? 1 : 2;
+    copyString(bus.name, dir == kInput ? "Input" : "Output");
+    bus.busType = kMain;
+    bus.flags = kDefaultActive;
+    return kResultOk;
+}
+
+tresult Effect::getRoutingInfo(RoutingInfo&, RoutingInfo&) { return kNotImplemented; }
+
+tresult Effect::activateBus(int32_t type, int32_t dir, int32_t index, TBool) {
+    if (type != kAudio || index != 0 || (dir != kInput && dir != kOutput)) return kInvalidArgument;
+    return kResultOk;
+}
+
+// Switching on starts from an empty line, and from the values as they stand then.
+tresult Effect::setActive(TBool state) {
+    const DesignedFloatingPoint modes;
+    if (state != 0 && !active.get()) core->suspend();
+    // Off, the values a state sets go to the core at once; on, the first block starts afresh.
+    played = false;
+    active.set(state != 0);
+    return kResultOk;
+}
+
+// While the effect is off the core is the main thread's and takes the values at once; while it
+// plays they are posted to the audio thread, which ramps to them at its next block.
+tresult Effect::setState(IBStream* stream) {
+    const DesignedFloatingPoint modes;
+    StateValues state;
+    if (!readState(stream, state)) return kResultFalse;
+    for (int32_t i = 0; i < kNumParams; ++i) posted[i].set(state.values[i]);
+    if (!active.get()) takePosted();
+    return kResultOk;
+}
+
+tresult Effect::getState(IBStream* stream) {
+    StateValues state;
+    for (int32_t i = 0; i < kNumParams; ++i) state.values[i] = current[i].get();
+    return writeState(stream, state) ? kResultOk : kResultFalse;
+}
+
+// One mono input and one stereo output, the only shape the effect has.
+tresult Effect::setBusArrangements(SpeakerArrangement* inputs, int32_t numIns,
+                                   SpeakerArrangement* outputs, int32_t numOuts) {
+    if (inputs == nullptr || outputs == nullptr || numIns != 1 || numOuts != 1) {
+        return kResultFalse;
+    }
+    return inputs[0] == kMono && outputs[0] == kStereo ? kResultOk : kResultFalse;
+}
+
+tresult Effect::getBusArrangement(int32_t dir, int32_t index, SpeakerArrangement& arr) {
+    if (index != 0 || (dir != kInput && dir != kOutput)) return kInvalidArgument;
+    arr = dir == kInput ? kMono : kStereo;
+    return kResultOk;
+}
+
+tresult Effect::canProcessSampleSize(int32_t symbolicSampleSize) {
+    return symbolicSampleSize == kSample32 ? kResultOk : kResultFalse;
+}
+
+uint32_t Effect::getLatencySamples() { return 0; }
+uint32_t Effect::getTailSamples() { return 0; }
+
+// A core made for the host's rate, playing the values the old one played. Only while the effect
+// is off, so that no block can be running on the core that goes.
+tresult Effect::setupProcessing(ProcessSetup& setup) {
+    const DesignedFloatingPoint modes;
+    if (active.get() || setup.symbolicSampleSize != kSample32 ||
+        !SweepDelayCore::playsAt(setup.sampleRate)) {
+        return kResultFalse;
+    }
+    SweepDelayCore* made = coreAt(setup.sampleRate, applied);
+    if (made == nullptr) return kOutOfMemory;
+    delete core;
+    core = made;
+    return kResultOk;
+}
+
+tresult Effect::setProcessing(TBool) { return kResultOk; }
+
+}  // namespace vst3
+}  // namespace tavrenix

@@ -1,0 +1,159 @@
+// The edit controller: the parameters as the host lists them, their texts, and the values its
+// panel shows. Every fact comes from the parameter table's rows. The conversions run with IEEE
+// arithmetic, as every call that works out a number does, so that a text shows the same digits
+// whatever modes the host's thread has.
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "dsp/floating_point.h"
+#include "vst3/effect.h"
+#include "vst3/state.h"
+#include "vst3/strings.h"
+
+namespace tavrenix {
+namespace vst3 {
+
+namespace {
+
+// A mark's label without the padding the VST display gives it ("Triangle ").
+void trimmedLabel(const char* label, char* text, std::size_t size) {
+    copyBytes(text, size, label);
+    for (std::size_t n = std::strlen(text); n > 0 && text[n - 1] == ' ';) text[--n] = '\0';
+}
+
+bool sameWord(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+        if (std::tolower(static_cast<unsigned char>(*a)) !=
+            std::tolower(static_cast<unsigned char>(*b))) {
+            return false;
+        }
+    }
+    return *a == *b;
+}
+
+// A host's number as a float the unit's range can hold it to: no conversion of a double beyond
+// what a float holds, which C++ leaves undefined.
+float unitValueOf(double value) {
+    constexpr double kFar = 1.0e9;
+    return static_cast<float>(value < -kFar ? -kFar : (value > kFar ? kFar : value));
+}
+
+}  // namespace
+
+EditController::EditController(Effect& effect) : owner(effect) {
+    for (int32_t i = 0; i < kNumParams; ++i) shown[i] = kParameters[i].programValue;
+}
+
+tresult EditController::queryInterface(const TUID iid, void** obj) {
+    return owner.queryInterface(iid, obj);
+}
+uint32_t EditController::addRef() { return owner.addRef(); }
+uint32_t EditController::release() { return owner.release(); }
+tresult EditController::initialize(FUnknown* context) { return owner.initialize(context); }
+tresult EditController::terminate() { return owner.terminate(); }
+
+tresult EditController::setComponentState(IBStream* stream) {
+    StateValues state;
+    if (!readState(stream, state)) return kResultFalse;
+    for (int32_t i = 0; i < kNumParams; ++i) shown[i] = state.values[i];
+    return kResultOk;
+}
+
+// The controller has no state of its own (no panel): it takes and gives nothing.
+tresult EditController::setState(IBStream*) { return kResultOk; }
+tresult EditController::getState(IBStream*) { return kResultOk; }
+
+int32_t EditController::getParameterCount() { return kNumParams; }
+
+tresult EditController::getParameterInfo(int32_t paramIndex, ParameterInfo& info) {
+    const Parameter* row = rowFor(paramIndex);
+    if (row == nullptr) return kInvalidArgument;
+    info.id = static_cast<uint32_t>(paramIndex);
+    copyString(info.title, row->title);
+    copyString(info.shortTitle, row->title);
+    copyString(info.units, unitText(paramIndex));
+    // An enumeration is a list of its marks, one step between each two.
+    const bool list = row->units.unit == nullptr;
+    info.stepCount = list ? row->points.count - 1 : 0;
+    info.defaultNormalizedValue = row->programValue;
+    info.unitId = 0;
+    info.flags = ParameterInfo::kCanAutomate | (list ? ParameterInfo::kIsList : 0);
+    return kResultOk;
+}
+
+// The value in the row's unit, with the unit; an enumeration's by its mark's name.
+tresult EditController::getParamStringByValue(uint32_t id, double valueNormalized,
+                                              String128 string) {
+    const DesignedFloatingPoint modes;
+    const Parameter* row = rowFor(static_cast<int32_t>(id));
+    if (row == nullptr || string == nullptr || std::isnan(valueNormalized)) {
+        return kInvalidArgument;
+    }
+    const int32_t index = static_cast<int32_t>(id);
+    const double value = unitsFromNormalised(index, valueNormalized);
+    char text[kTextSize] = "";
+    if (row->units.unit == nullptr) {
+        for (const ScalePoint& mark : row->points) {
+            if (mark.unitValue == value) trimmedLabel(mark.label, text, sizeof text);
+        }
+    } else {
+        std::snprintf(text, sizeof text, "%.2f %s", value, unitText(index));
+    }
+    copyString(string, text);
+    return kResultOk;
+}
+
+// A number in the row's unit (the unit after it may be left out), or a mark's name.
+tresult EditController::getParamValueByString(uint32_t id, TChar* string, double& valueNormalized) {
+    const DesignedFloatingPoint modes;
+    const Parameter* row = rowFor(static_cast<int32_t>(id));
+    char text[kTextSize];
+    if (row == nullptr || !asciiOf(string, text, sizeof text)) return kInvalidArgument;
+    const int32_t index = static_cast<int32_t>(id);
+    for (const ScalePoint& mark : row->points) {
+        char label[kTextSize];
+        trimmedLabel(mark.label, label, sizeof label);
+        if (sameWord(label, text)) {
+            valueNormalized = normalisedFromUnits(index, mark.unitValue);
+            return kResultOk;
+        }
+    }
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || !std::isfinite(value)) return kResultFalse;
+    valueNormalized = normalisedFromUnits(index, unitValueOf(value));
+    return kResultOk;
+}
+
+double EditController::normalizedParamToPlain(uint32_t id, double valueNormalized) {
+    const DesignedFloatingPoint modes;
+    const double plain = unitsFromNormalised(static_cast<int32_t>(id), valueNormalized);
+    return std::isnan(plain) ? 0.0 : plain;
+}
+
+double EditController::plainParamToNormalized(uint32_t id, double plainValue) {
+    const DesignedFloatingPoint modes;
+    if (std::isnan(plainValue)) return 0.0;
+    const float normalised = normalisedFromUnits(static_cast<int32_t>(id), unitValueOf(plainValue));
+    return std::isnan(normalised) ? 0.0 : normalised;
+}
+
+double EditController::getParamNormalized(uint32_t id) {
+    return id < static_cast<uint32_t>(kNumParams) ? shown[id] : 0.0;
+}
+
+tresult EditController::setParamNormalized(uint32_t id, double value) {
+    if (id >= static_cast<uint32_t>(kNumParams) || std::isnan(value)) return kInvalidArgument;
+    shown[id] = value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
+    return kResultOk;
+}
+
+// Edits come only from a panel, and there is none: the handler is never called.
+tresult EditController::setComponentHandler(IComponentHandler*) { return kResultOk; }
+IPlugView* EditController::createView(FIDString) { return nullptr; }
+
+}  // namespace vst3
+}  // namespace tavrenix

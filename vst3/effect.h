@@ -1,0 +1,126 @@
+// The VST 3 edition's one class: the processor (IComponent and IAudioProcessor) over the same
+// core as the other editions, with its edit controller (IEditController) inside the same object,
+// reached through queryInterface. A host that asks the component for IEditController finds it,
+// so there is no second class to create and connect, and nothing to send between the two halves:
+// the controller keeps the values the host's panel shows, the processor the ones it plays.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "core/sweep_delay_core.h"
+#include "dsp/relaxed.h"
+#include "params/parameters.h"
+#include "vst3/abi/controller.h"
+#include "vst3/abi/processor.h"
+
+namespace tavrenix {
+namespace vst3 {
+
+class Effect;
+
+// The edit controller, a part of the effect: its FUnknown is the effect's (one count, one set of
+// interfaces), the rest works on the values the host's panel sees (vst3/controller.cpp). Called
+// on the host's main thread only.
+class EditController final : public IEditController {
+public:
+    explicit EditController(Effect& owner);
+
+    tresult TAVRENIX_VST3_API queryInterface(const TUID iid, void** obj) override;
+    uint32_t TAVRENIX_VST3_API addRef() override;
+    uint32_t TAVRENIX_VST3_API release() override;
+    tresult TAVRENIX_VST3_API initialize(FUnknown* context) override;
+    tresult TAVRENIX_VST3_API terminate() override;
+
+    tresult TAVRENIX_VST3_API setComponentState(IBStream* state) override;
+    tresult TAVRENIX_VST3_API setState(IBStream* state) override;
+    tresult TAVRENIX_VST3_API getState(IBStream* state) override;
+    int32_t TAVRENIX_VST3_API getParameterCount() override;
+    tresult TAVRENIX_VST3_API getParameterInfo(int32_t paramIndex, ParameterInfo& info) override;
+    tresult TAVRENIX_VST3_API getParamStringByValue(uint32_t id, double valueNormalized,
+                                                    String128 string) override;
+    tresult TAVRENIX_VST3_API getParamValueByString(uint32_t id, TChar* string,
+                                                    double& valueNormalized) override;
+    double TAVRENIX_VST3_API normalizedParamToPlain(uint32_t id, double valueNormalized) override;
+    double TAVRENIX_VST3_API plainParamToNormalized(uint32_t id, double plainValue) override;
+    double TAVRENIX_VST3_API getParamNormalized(uint32_t id) override;
+    tresult TAVRENIX_VST3_API setParamNormalized(uint32_t id, double value) override;
+    tresult TAVRENIX_VST3_API setComponentHandler(IComponentHandler* handler) override;
+    IPlugView* TAVRENIX_VST3_API createView(FIDString name) override;
+
+private:
+    Effect& owner;
+    double shown[kNumParams];  // each parameter's normalised value as the panel has it
+};
+
+// The component and processor (vst3/component.cpp, vst3/process.cpp). The host calls process on
+// its audio thread; every other function on its main thread, and setupProcessing only while the
+// effect is switched off, so only then is the core replaced.
+class Effect final : public IComponent, public IAudioProcessor {
+public:
+    // A new effect at 44.1 kHz with one reference, or null when memory ran out.
+    static Effect* create();
+
+    tresult TAVRENIX_VST3_API queryInterface(const TUID iid, void** obj) override;
+    uint32_t TAVRENIX_VST3_API addRef() override;
+    uint32_t TAVRENIX_VST3_API release() override;
+    tresult TAVRENIX_VST3_API initialize(FUnknown* context) override;
+    tresult TAVRENIX_VST3_API terminate() override;
+
+    tresult TAVRENIX_VST3_API getControllerClassId(TUID classId) override;
+    tresult TAVRENIX_VST3_API setIoMode(int32_t mode) override;
+    int32_t TAVRENIX_VST3_API getBusCount(int32_t type, int32_t dir) override;
+    tresult TAVRENIX_VST3_API getBusInfo(int32_t type, int32_t dir, int32_t index,
+                                         BusInfo& bus) override;
+    tresult TAVRENIX_VST3_API getRoutingInfo(RoutingInfo& inInfo, RoutingInfo& outInfo) override;
+    tresult TAVRENIX_VST3_API activateBus(int32_t type, int32_t dir, int32_t index,
+                                          TBool state) override;
+    tresult TAVRENIX_VST3_API setActive(TBool state) override;
+    tresult TAVRENIX_VST3_API setState(IBStream* state) override;
+    tresult TAVRENIX_VST3_API getState(IBStream* state) override;
+
+    tresult TAVRENIX_VST3_API setBusArrangements(SpeakerArrangement* inputs, int32_t numIns,
+                                                 SpeakerArrangement* outputs,
+                                                 int32_t numOuts) override;
+    tresult TAVRENIX_VST3_API getBusArrangement(int32_t dir, int32_t index,
+                                                SpeakerArrangement& arr) override;
+    tresult TAVRENIX_VST3_API canProcessSampleSize(int32_t symbolicSampleSize) override;
+    uint32_t TAVRENIX_VST3_API getLatencySamples() override;
+    tresult TAVRENIX_VST3_API setupProcessing(ProcessSetup& setup) override;
+    tresult TAVRENIX_VST3_API setProcessing(TBool state) override;
+    tresult TAVRENIX_VST3_API process(ProcessData& data) override;
+    uint32_t TAVRENIX_VST3_API getTailSamples() override;
+
+private:
+    Effect();
+    ~Effect();  // through release() only
+    Effect(const Effect&) = delete;
+    Effect& operator=(const Effect&) = delete;
+
+    // Gives the core a normalised value (vst3/process.cpp): at once before the first sample since
+    // switching on, since there is nothing to glide from, ramped after. A value the core already
+    // has changes nothing (a Delay sent again would restart the sweep).
+    void change(int32_t index, float value);
+    // Takes up the values a state set while the effect was on posted for the audio thread.
+    void takePosted();
+
+    std::atomic<uint32_t> references{1};
+    SweepDelayCore* core;
+    EditController controller;
+    // The values the core plays, in the audio thread's hands while the effect is on and in the
+    // main thread's while it is off; `current` shows them to getState.
+    float applied[kNumParams];
+    Relaxed<float> current[kNumParams];
+    // A state set while the effect is on, for the audio thread to take up at its next block.
+    Relaxed<float> posted[kNumParams];
+    float postedSeen[kNumParams];
+    Relaxed<bool> active{false};
+    bool played = false;  // a sample has been played since switching on
+    // Where the host hands over outputs that overlap each other, or an input shifted against an
+    // output, the input is copied here first (core/host_buffers.h); longer blocks run in pieces.
+    static constexpr int32_t kScratchFrames = 1024;
+    float scratch[kScratchFrames];
+};
+
+}  // namespace vst3
+}  // namespace tavrenix

@@ -1,0 +1,136 @@
+// The block call: the host's parameter changes, each at its sample offset, and the mix between
+// them. A block is played in pieces that end where a change comes, so that each change takes
+// effect at its own sample and not a sample earlier.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/host_buffers.h"
+#include "dsp/floating_point.h"
+#include "vst3/effect.h"
+
+namespace tavrenix {
+namespace vst3 {
+
+namespace {
+
+uint32_t bitsOf(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// Channel `channel` of the first bus, or null where the host handed over less.
+float* channelOf(const AudioBusBuffers* buses, int32_t count, int32_t channel) {
+    if (buses == nullptr || count < 1 || buses[0].numChannels <= channel) return nullptr;
+    float** channels = buses[0].channelBuffers32;
+    return channels != nullptr ? channels[channel] : nullptr;
+}
+
+// A host hands over one queue per parameter that changes, with a point or a few per change: a
+// count beyond these is no host's, and is cut so that a lying count cannot hold the audio thread
+// in a loop of billions of calls.
+constexpr int32_t kMostQueues = 1024;
+constexpr int32_t kMostPoints = 1 << 20;
+
+// The changes to one parameter within a block, read point by point as the block reaches them.
+struct Changes {
+    IParamValueQueue* queue = nullptr;
+    int32_t points = 0;
+    int32_t next = 0;  // the first point not yet applied
+};
+
+}  // namespace
+
+void Effect::change(int32_t index, float value) {
+    if (bitsOf(value) == bitsOf(applied[index])) return;
+    applied[index] = value;
+    current[index].set(value);
+    if (played) {
+        core->rampParameter(index, value);
+    } else {
+        core->setParameter(index, value);
+    }
+}
+
+void Effect::takePosted() {
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        const float value = posted[i].get();
+        if (bitsOf(value) == bitsOf(postedSeen[i])) continue;
+        postedSeen[i] = value;
+        change(i, value);
+    }
+}
+
+tresult Effect::process(ProcessData& data) {
+    const DesignedFloatingPoint modes;
+    if (!active.get() || data.symbolicSampleSize != kSample32) return kResultFalse;
+    takePosted();
+    const int32_t frames = std::max(data.numSamples, 0);
+
+    // One queue per parameter: a second queue for the same one, or one for no parameter, is
+    // ignored, and the search ends once every parameter has its queue.
+    Changes changes[kNumParams];
+    if (IParameterChanges* in = data.inputParameterChanges) {
+        const int32_t queues = std::min(in->getParameterCount(), kMostQueues);
+        int32_t found = 0;
+        for (int32_t q = 0; q < queues && found < kNumParams; ++q) {
+            IParamValueQueue* queue = in->getParameterData(q);
+            if (queue == nullptr) continue;
+            const uint32_t id = queue->getParameterId();
+            if (id >= static_cast<uint32_t>(kNumParams) || changes[id].queue != nullptr) continue;
+            changes[id].queue = queue;
+            changes[id].points = std::min(std::max(queue->getPointCount(), 0), kMostPoints);
+            ++found;
+        }
+    }
+
+    const float* input = channelOf(data.inputs, data.numInputs, 0);
+    float* left = channelOf(data.outputs, data.numOutputs, 0);
+    float* right = channelOf(data.outputs, data.numOutputs, 1);
+    const bool outputs = left != nullptr && right != nullptr;
+
+    // Every point due at or before `at` applied, in parameter order; `end` comes back as the next
+    // point's offset, or the block's end. An offset outside the block is held to it (a change
+    // beyond the end comes on the last sample), one before an applied point comes at once.
+    for (int32_t at = 0;;) {
+        int32_t end = frames;
+        for (int32_t id = 0; id < kNumParams; ++id) {
+            Changes& c = changes[id];
+            while (c.next < c.points) {
+                int32_t offset = 0;
+                double value = 0.0;
+                if (c.queue->getPoint(c.next, offset, value) != kResultOk) {
+                    ++c.next;
+                    continue;
+                }
+                offset = std::min(std::max(offset, 0), std::max(frames - 1, 0));
+                if (offset > at) {
+                    end = std::min(end, offset);
+                    break;
+                }
+                ++c.next;
+                if (std::isnan(value)) continue;
+                change(id, static_cast<float>(std::min(std::max(value, 0.0), 1.0)));
+            }
+        }
+        if (end > at && outputs) {
+            if (input != nullptr) {
+                playOverHostBuffers(*core, input + at, left + at, right + at, end - at, scratch,
+                                    kScratchFrames);
+            } else {
+                // No input to read: silence out, the effect left where it stands.
+                std::fill(left + at, left + end, 0.0f);
+                std::fill(right + at, right + end, 0.0f);
+            }
+        }
+        if (end > at) played = true;
+        if (end >= frames) break;
+        at = end;
+    }
+    if (outputs) data.outputs[0].silenceFlags = 0;
+    return kResultOk;
+}
+
+}  // namespace vst3
+}  // namespace tavrenix
