@@ -2,11 +2,26 @@
 // VST 3 editions both need, so that they cannot disagree on a layout.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "core/sweep_delay_core.h"
 
 namespace tavrenix {
+
+namespace host_buffers {
+
+// Whether n samples from a and n samples from b share any memory (byte addresses, so that buffers
+// of different objects can be compared).
+inline bool overlap(const float* a, const float* b, int32_t n) {
+    const auto x = reinterpret_cast<uintptr_t>(a);
+    const auto y = reinterpret_cast<uintptr_t>(b);
+    const uintptr_t bytes = static_cast<uintptr_t>(n) * sizeof(float);
+    return x < y + bytes && y < x + bytes;
+}
+
+}  // namespace host_buffers
 
 // Plays `frames` samples of writePannedMix's sound from `in` over `left` and `right`. The usual
 // host keeps the input apart from the outputs, or works in place on one of them: the mix is
@@ -15,7 +30,24 @@ namespace tavrenix {
 // against an output) has the input copied to `scratch` first, the outputs cleared and the mix
 // added, as the VST call does it, in pieces of `scratchFrames`: within one piece that is the mix
 // added to cleared outputs for a copy of the input. No frames, or fewer than none, do nothing.
-void playOverHostBuffers(SweepDelayCore& core, const float* in, float* left, float* right,
-                         int32_t frames, float* scratch, int32_t scratchFrames);
+inline void playOverHostBuffers(SweepDelayCore& core, const float* in, float* left, float* right,
+                                int32_t frames, float* scratch, int32_t scratchFrames) {
+    if (frames <= 0 || scratchFrames <= 0) return;
+    const bool inputApart =
+        !host_buffers::overlap(in, left, frames) && !host_buffers::overlap(in, right, frames);
+    const bool inPlace = in == left || in == right;
+    if (!host_buffers::overlap(left, right, frames) && (inputApart || inPlace)) {
+        core.writePannedMix(in, left, right, frames);
+        return;
+    }
+    for (int32_t done = 0; done < frames;) {
+        const int32_t n = std::min(frames - done, scratchFrames);
+        std::memcpy(scratch, in + done, static_cast<std::size_t>(n) * sizeof(float));
+        std::fill_n(left + done, n, 0.0f);
+        std::fill_n(right + done, n, 0.0f);
+        core.addPannedMix(scratch, left + done, right + done, n);
+        done += n;
+    }
+}
 
 }  // namespace tavrenix
