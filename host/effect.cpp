@@ -6,6 +6,10 @@
 
 #include "host/vst_effect.h"
 
+#if TAVRENIX_HOST_VST3
+#include "host/vst3_effect.h"
+#endif
+
 #if TAVRENIX_HOST_LV2
 #include "host/lv2_effect.h"
 #endif
@@ -39,6 +43,8 @@ bool Effect::offers(AudioPath path) const {
 
 bool hasLv2() { return TAVRENIX_HOST_LV2 != 0; }
 
+bool hasVst3() { return TAVRENIX_HOST_VST3 != 0; }
+
 const char* pathName(AudioPath path) {
     switch (path) {
         case AudioPath::Replacing:
@@ -67,6 +73,9 @@ std::unique_ptr<PluginSource> openSource(const std::string& choice,
     std::error_code fsError;
     const bool exists = fs::exists(choice, fsError);
     const bool folder = exists && fs::is_directory(choice, fsError);
+#if TAVRENIX_HOST_VST3
+    if (folder && namesVst3Bundle(choice)) return openVst3Source(choice, error);
+#endif
     if (exists && !folder) return openVstSource(choice, error);
 #if TAVRENIX_HOST_LV2
     if (folder) return openLv2BundleSource(choice, error);
