@@ -36,6 +36,12 @@ bool looksLikeUri(const std::string& text) {
     return true;
 }
 
+bool namesVst3Bundle(const std::string& choice) {
+    fs::path path = fs::path(choice).lexically_normal();
+    if (!path.has_filename()) path = path.parent_path();
+    return path.extension() == ".vst3";
+}
+
 bool Effect::offers(AudioPath path) const {
     const auto& paths = description_.paths;
     return std::find(paths.begin(), paths.end(), path) != paths.end();
@@ -44,6 +50,18 @@ bool Effect::offers(AudioPath path) const {
 bool hasLv2() { return TAVRENIX_HOST_LV2 != 0; }
 
 bool hasVst3() { return TAVRENIX_HOST_VST3 != 0; }
+
+const char* formatName(Format format) {
+    switch (format) {
+        case Format::Vst:
+            return "VST";
+        case Format::Lv2:
+            return "LV2";
+        case Format::Vst3:
+            return "VST 3";
+    }
+    return "?";
+}
 
 const char* pathName(AudioPath path) {
     switch (path) {
@@ -75,6 +93,11 @@ std::unique_ptr<PluginSource> openSource(const std::string& choice,
     const bool folder = exists && fs::is_directory(choice, fsError);
 #if TAVRENIX_HOST_VST3
     if (folder && namesVst3Bundle(choice)) return openVst3Source(choice, error);
+#else
+    if (folder && namesVst3Bundle(choice)) {
+        error = "plug-in " + choice + ": this build cannot load VST 3 bundles";
+        return nullptr;
+    }
 #endif
     if (exists && !folder) return openVstSource(choice, error);
 #if TAVRENIX_HOST_LV2

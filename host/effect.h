@@ -183,9 +183,15 @@ std::unique_ptr<Effect> openEffect(const std::string& choice, const OpenSettings
 // seldom does, and one that exists is taken for a path before this is asked.
 bool looksLikeUri(const std::string& text);
 
+// Whether a plug-in choice names a VST 3 bundle: a path whose last part ends in ".vst3".
+bool namesVst3Bundle(const std::string& choice);
+
 // Whether this build can open LV2 plug-ins, and VST 3 bundles.
 bool hasLv2();
 bool hasVst3();
+
+// The format's name as a user reads it: "VST", "LV2", "VST 3".
+const char* formatName(Format format);
 
 // The path's name as a user gives it: "replacing", "accumulating", "run".
 const char* pathName(AudioPath path);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <utility>
 
 #include "host/vst3_module.h"
@@ -312,12 +311,6 @@ private:
 };
 
 }  // namespace
-
-bool namesVst3Bundle(const std::string& choice) {
-    std::filesystem::path path = std::filesystem::path(choice).lexically_normal();
-    if (!path.has_filename()) path = path.parent_path();
-    return path.extension() == ".vst3";
-}
 
 std::unique_ptr<PluginSource> openVst3Source(const std::string& bundle, std::string& error) {
     auto module = vst3host::Module::open(bundle, error);

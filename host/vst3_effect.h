@@ -9,9 +9,6 @@
 
 namespace tavrenix::fxhost {
 
-// Whether a plug-in choice names a VST 3 bundle: a path whose last part ends in ".vst3".
-bool namesVst3Bundle(const std::string& choice);
-
 // Loads the bundle's module and picks its first audio effect class; each instance the source
 // makes is created, initialised, given its default buses and set up for the settings' rate and
 // block size. Null with one line in error if the bundle cannot be loaded or has no effect.

@@ -82,8 +82,9 @@ AudioPath choosePath(const FilePlan& plan, const fxhost::Effect& plugin) {
     const std::string& pluginFile = plan.pluginFile;
     if (plugin.offers(AudioPath::Run)) {
         if (plan.pathGiven) {
-            throw UsageError("--path is for VST plug-ins; " + pluginFile +
-                             " is an LV2 plug-in, which has one audio call");
+            throw UsageError("--path is for VST plug-ins; " + pluginFile + " is an " +
+                             fxhost::formatName(plugin.description().format) +
+                             " plug-in, which has one audio call");
         }
         return AudioPath::Run;
     }
