@@ -82,9 +82,10 @@ AudioPath choosePath(const FilePlan& plan, const fxhost::Effect& plugin) {
     const std::string& pluginFile = plan.pluginFile;
     if (plugin.offers(AudioPath::Run)) {
         if (plan.pathGiven) {
-            throw UsageError("--path is for VST plug-ins; " + pluginFile + " is an " +
-                             fxhost::formatName(plugin.description().format) +
-                             " plug-in, which has one audio call");
+            const fxhost::Format format = plugin.description().format;
+            throw UsageError("--path is for VST plug-ins; " + pluginFile +
+                             (format == fxhost::Format::Lv2 ? " is an " : " is a ") +
+                             fxhost::formatName(format) + " plug-in, which has one audio call");
         }
         return AudioPath::Run;
     }
