@@ -1,5 +1,6 @@
 #include "tools/render/plugin_setup.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -222,6 +223,14 @@ ParameterSetting resolveParameter(const fxhost::Effect& plugin, const std::strin
     const std::string valueText = trimmed(text.substr(equals + 1));
     const int32_t index = resolveKey(plugin, key);
     const fxhost::Control& control = plugin.description().controls[static_cast<std::size_t>(index)];
+    // A VST 3 parameter the plug-in only reports (a meter, a delay it works out itself) would
+    // ignore the value or, worse, be confused by it.
+    const auto& flags = control.properties;
+    if (std::find(flags.begin(), flags.end(), "read-only") != flags.end()) {
+        throw UsageError("parameter '" + key +
+                         "' is read-only: the plug-in reports it, and takes "
+                         "no value for it");
+    }
 
     for (const fxhost::ScalePoint& point : control.scalePoints) {
         if (folded(point.label) == folded(valueText)) return {index, point.value};

@@ -61,6 +61,13 @@ const ErrorCase kCases[] = {
          return tavrenixWith(f, {"--param", "Sweep=Square"});
      },
      "nor one of its labels: OFF, Triangle, Sin", 2},
+    {"a read-only parameter",
+     [](const Files& f) -> Args {
+         if (!haveZamDelayVst3()) return std::nullopt;
+         return std::vector<std::string>{f.shortInput(), f.out(),   "--plugin",
+                                         kZamDelayVst3,  "--param", "Delaytime=300"};
+     },
+     "parameter 'Delaytime' is read-only", 2},
     {"a program",
      [](const Files& f) {
          return tavrenixWith(f, {"--program", "1"});
