@@ -3,6 +3,7 @@
 // through their one process call beside the LV2 edition, and the check that a delay moves.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "bench/choice.h"
 #include "bench/delay_check.h"
 #include "bench/measure.h"
+#include "host/vst3_module.h"
 
 using namespace tavrenix;
 
@@ -17,7 +19,10 @@ namespace {
 
 constexpr const char* kZamDelay = "/usr/lib/vst3/ZamDelay.vst3";
 
-bool haveZamDelay() { return bench::namesVst3(kZamDelay); }
+// Installed, and with a module for this processor (a cross build's tests run under an emulator).
+bool haveZamDelay() {
+    return bench::namesVst3(kZamDelay) && std::filesystem::exists(vst3host::modulePath(kZamDelay));
+}
 
 #if defined(TAVRENIX_VST3_BUNDLE)
 TEST(PluginChoice, ReadingVst3Forms) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host/vst3_module.h"
 #include "tools/render/tests/harness.h"
 
 namespace render_test {
@@ -16,6 +17,7 @@ inline std::string testVst3Bundle(const std::string& name) {
     return std::string(TEST_VST3_PATH) + "/" + name + ".vst3";
 }
 
-inline bool haveZamDelayVst3() { return fs::is_directory(kZamDelayVst3); }
+// Installed, with a module for this processor.
+inline bool haveZamDelayVst3() { return fs::exists(vst3host::modulePath(kZamDelayVst3)); }
 
 }  // namespace render_test
