@@ -61,11 +61,35 @@ std::string number(float value) {
     return text;
 }
 
+fxhost::Format formatOf(const std::string& path) {
+    if (namesVst3(path)) return fxhost::Format::Vst3;
+    return namesLv2(path) ? fxhost::Format::Lv2 : fxhost::Format::Vst;
+}
+
+std::string folded(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    const auto last = text.find_last_not_of(" \t");
+    std::string out = first == std::string::npos ? "" : text.substr(first, last - first + 1);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+// A VST 3 parameter by its title, as the renderer takes it, or by its ID.
+bool namesParameter(const fxhost::Control& control, const std::string& key) {
+    int32_t id = 0;
+    if (parseIndex(key, id)) return control.port == static_cast<uint32_t>(id);
+    return folded(control.name) == folded(key);
+}
+
 }  // namespace
 
 bool namesLv2(const std::string& text) {
-    return !isFile(text) && (isFolder(text) || fxhost::looksLikeUri(text));
+    return !isFile(text) && !namesVst3(text) && (isFolder(text) || fxhost::looksLikeUri(text));
 }
+
+bool namesVst3(const std::string& text) { return isFolder(text) && fxhost::namesVst3Bundle(text); }
 
 bool parsePluginChoice(const std::string& text, PluginChoice& choice, std::string& error) {
     choice = PluginChoice{};
@@ -76,7 +100,7 @@ bool parsePluginChoice(const std::string& text, PluginChoice& choice, std::strin
             error = "empty plug-in path";
             return false;
         }
-        if (namesLv2(text)) choice.format = fxhost::Format::Lv2;
+        choice.format = formatOf(text);
         return true;
     }
     choice.path = text.substr(0, at);
@@ -84,9 +108,11 @@ bool parsePluginChoice(const std::string& text, PluginChoice& choice, std::strin
         error = "plug-in argument '" + text + "' has no path before '@'";
         return false;
     }
-    if (namesLv2(choice.path)) choice.format = fxhost::Format::Lv2;
-    const char* form = choice.lv2() ? "symbol=VALUE (an LV2 control's symbol and a finite value)"
-                                    : "INDEX=VALUE (a parameter number and a value from 0 to 1)";
+    choice.format = formatOf(choice.path);
+    const char* form = choice.vst3()  ? "TITLE=VALUE or ID=VALUE (a VST 3 parameter and a finite "
+                                        "value in its units)"
+                       : choice.lv2() ? "symbol=VALUE (an LV2 control's symbol and a finite value)"
+                                      : "INDEX=VALUE (a parameter number and a value from 0 to 1)";
     std::stringstream list(text.substr(at + 1));
     std::string item;
     bool any = false;
@@ -95,9 +121,11 @@ bool parsePluginChoice(const std::string& text, PluginChoice& choice, std::strin
         const std::string key = eq == std::string::npos ? item : item.substr(0, eq);
         float value = 0.0f;
         int32_t index = 0;
-        const bool keyOk = choice.lv2() ? isSymbol(key) : parseIndex(key, index);
+        const bool keyOk = choice.vst3()  ? !key.empty()
+                           : choice.lv2() ? isSymbol(key)
+                                          : parseIndex(key, index);
         std::string valueText = eq == std::string::npos ? "" : item.substr(eq + 1);
-        const std::size_t slash = choice.lv2() ? valueText.find('/') : std::string::npos;
+        const std::size_t slash = choice.named() ? valueText.find('/') : std::string::npos;
         if (slash != std::string::npos) {
             float other = 0.0f;
             if (!parseValue(valueText.substr(slash + 1), other)) valueText.clear();
@@ -108,12 +136,12 @@ bool parsePluginChoice(const std::string& text, PluginChoice& choice, std::strin
             error = "plug-in argument '" + text + "': '" + item + "' is not " + form;
             return false;
         }
-        if (!choice.lv2() && !(value >= 0.0f && value <= 1.0f)) {
+        if (!choice.named() && !(value >= 0.0f && value <= 1.0f)) {
             error = "plug-in argument '" + text + "': " + item +
                     " is outside 0 to 1 (a VST effect's values are normalised)";
             return false;
         }
-        if (choice.lv2()) {
+        if (choice.named()) {
             choice.controls.emplace_back(key, value);
         } else {
             choice.parameters.emplace_back(index, value);
@@ -122,7 +150,10 @@ bool parsePluginChoice(const std::string& text, PluginChoice& choice, std::strin
     }
     if (!any) {
         error = "plug-in argument '" + text + "' has no " +
-                (choice.lv2() ? "symbol=VALUE" : "INDEX=VALUE") + " after '@'";
+                (choice.vst3()  ? "TITLE=VALUE"
+                 : choice.lv2() ? "symbol=VALUE"
+                                : "INDEX=VALUE") +
+                " after '@'";
         return false;
     }
     return true;
@@ -134,12 +165,15 @@ bool resolveControls(const PluginChoice& choice, const fxhost::Description& desc
     for (const auto& [symbol, value] : choice.controls) {
         const fxhost::Control* found = nullptr;
         for (const fxhost::Control& control : description.controls) {
-            if (control.symbol == symbol) found = &control;
+            if (choice.vst3() ? namesParameter(control, symbol) : control.symbol == symbol) {
+                found = &control;
+            }
         }
         if (found == nullptr) {
             std::string known;
             for (const fxhost::Control& control : description.controls) {
-                known += (known.empty() ? "" : ", ") + control.symbol;
+                known +=
+                    (known.empty() ? "" : ", ") + (choice.vst3() ? control.name : control.symbol);
             }
             error = "plug-in " + choice.path + " has no control '" + symbol + "'" +
                     (known.empty() ? "" : " (its controls: " + known + ")");

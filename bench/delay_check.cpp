@@ -4,8 +4,8 @@
 #include <cmath>
 #include <memory>
 
-#include "bench/lv2_session.h"
 #include "bench/text.h"
+#include "bench/vst3_session.h"
 #include "bench/vst_session.h"
 
 using namespace tavrenix;
@@ -57,14 +57,12 @@ bool checkDelayMoves(const PluginChoice& choice, const Settings& settings, const
     Settings one = settings;
     one.blockSizes = {check.block};
     PluginReport report;
-    std::unique_ptr<SessionMaker> maker = choice.lv2()
-                                              ? openLv2Plugin(choice, one, report, failure)
-                                              : openVstPlugin(choice, one, report, failure);
+    std::unique_ptr<SessionMaker> maker = openPlugin(choice, one, report, failure);
     if (!maker) return false;
     std::unique_ptr<Session> session = maker->start(check.block, failure.message);
     if (!session) return false;
     motion.name = report.name;
-    const AudioPath path = choice.lv2() ? AudioPath::Run : AudioPath::Accumulating;
+    const AudioPath path = choice.named() ? AudioPath::Run : AudioPath::Accumulating;
 
     session->feedImpulses(check.period);
     const int64_t period = (check.period + check.block - 1) / check.block * check.block;

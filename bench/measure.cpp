@@ -8,6 +8,7 @@
 #include "bench/allocations.h"
 #include "bench/lv2_session.h"
 #include "bench/session.h"
+#include "bench/vst3_session.h"
 #include "bench/vst_session.h"
 
 // Counting instructions needs valgrind's client requests; without the header the tool times only.
@@ -140,8 +141,7 @@ bool measure(const std::vector<PluginChoice>& choices, const Settings& settings,
         PluginReport report;
         report.choice = choice;
         report.allocationsCounted = allocationsCounted();
-        auto maker = choice.lv2() ? openLv2Plugin(choice, settings, report, failure)
-                                  : openVstPlugin(choice, settings, report, failure);
+        auto maker = openPlugin(choice, settings, report, failure);
         if (!maker) return false;
         reports.push_back(report);
         makers.push_back(std::move(maker));
@@ -160,9 +160,9 @@ bool measure(const std::vector<PluginChoice>& choices, const Settings& settings,
         for (int32_t block : settings.blockSizes) {
             for (Signal signal : signals) {
                 for (std::size_t p = 0; p < reports.size(); ++p) {
-                    const bool lv2 = reports[p].choice.lv2();
-                    if (lv2 && rowPath == AudioPath::Replacing) continue;
-                    const AudioPath path = lv2 ? AudioPath::Run : rowPath;
+                    const bool runs = reports[p].choice.named();
+                    if (runs && rowPath == AudioPath::Replacing) continue;
+                    const AudioPath path = runs ? AudioPath::Run : rowPath;
                     const std::vector<AudioPath> own = reports[p].paths();
                     if (std::find(own.begin(), own.end(), path) == own.end()) continue;
                     auto session = makers[p]->start(block, error);
@@ -207,6 +207,7 @@ bool measure(const std::vector<PluginChoice>& choices, const Settings& settings,
 }
 
 bool describePlugin(const std::string& path, std::string& text, std::string& error) {
+    if (namesVst3(path)) return describeVst3(path, text, error);
     return namesLv2(path) ? describeLv2(path, text, error) : describeVst(path, text, error);
 }
 

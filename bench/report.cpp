@@ -15,7 +15,7 @@ int64_t framesPerRepetition(const Settings& settings, int32_t blockSize) {
 }
 
 std::vector<AudioPath> PluginReport::paths() const {
-    if (choice.lv2()) return {AudioPath::Run};
+    if (choice.named()) return {AudioPath::Run};
     if (canReplace) return {AudioPath::Replacing, AudioPath::Accumulating};
     return {AudioPath::Accumulating};
 }

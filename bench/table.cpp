@@ -46,7 +46,7 @@ std::string layOut(const std::vector<std::vector<std::string>>& rows) {
 }
 
 std::string pathsText(const PluginReport& r) {
-    if (r.choice.lv2()) return "LV2, run";
+    if (r.choice.named()) return std::string(fxhost::formatName(r.choice.format)) + ", run";
     return r.canReplace ? "VST, both paths" : "VST, accumulating only";
 }
 
@@ -81,7 +81,9 @@ std::vector<std::string> header(const std::vector<PluginReport>& reports, const 
     std::vector<std::string> head{first};
     for (std::size_t i = 0; i < reports.size(); ++i) {
         head.push_back("[" + std::to_string(i + 1) + "] " + reports[i].name +
-                       (reports[i].choice.lv2() ? " (LV2)" : ""));
+                       (reports[i].choice.named()
+                            ? std::string(" (") + fxhost::formatName(reports[i].choice.format) + ")"
+                            : std::string()));
     }
     return head;
 }
@@ -89,7 +91,7 @@ std::vector<std::string> header(const std::vector<PluginReport>& reports, const 
 }  // namespace
 
 const Cell* rowCell(const PluginReport& report, AudioPath rowPath, Signal signal, int32_t block) {
-    if (!report.choice.lv2()) return report.find(rowPath, signal, block);
+    if (!report.choice.named()) return report.find(rowPath, signal, block);
     return rowPath == AudioPath::Accumulating ? report.find(AudioPath::Run, signal, block)
                                               : nullptr;
 }
@@ -103,9 +105,13 @@ std::string formatTable(const std::vector<PluginReport>& reports, const Settings
     writeNotes(out, reports);
     const bool anyLv2 = std::any_of(reports.begin(), reports.end(),
                                     [](const PluginReport& r) { return r.choice.lv2(); });
+    const bool anyVst3 = std::any_of(reports.begin(), reports.end(),
+                                     [](const PluginReport& r) { return r.choice.vst3(); });
     out << "\nns per sample: median [min-max] of the repetitions; xN: median over the repetitions "
            "of the ratio to [1] in the same round\n";
     if (anyLv2) out << "(LV2): the plug-in's one audio call, run, in the accumulating rows\n";
+    if (anyVst3)
+        out << "(VST 3): the processor's one audio call, process, in the accumulating rows\n";
 
     std::vector<std::vector<std::string>> rows{header(reports, "path         signal  block")};
     std::vector<Signal> signals{Signal::Noise};
@@ -177,8 +183,8 @@ std::string formatTable(const std::vector<PluginReport>& reports, const Settings
         std::vector<std::string> row{pathName(path)};
         for (const PluginReport& r : reports) {
             const AudioPath own =
-                r.choice.lv2() && path == AudioPath::Accumulating ? AudioPath::Run : path;
-            const double f = r.choice.lv2() && path == AudioPath::Replacing
+                r.choice.named() && path == AudioPath::Accumulating ? AudioPath::Run : path;
+            const double f = r.choice.named() && path == AudioPath::Replacing
                                  ? 0.0
                                  : flatness(r, own, settings.blockSizes);
             row.push_back(f > 0.0 ? fixed(f, 2) : "-");

@@ -37,7 +37,8 @@ void printProgress(const std::string& line) { std::cerr << "  " << line << "\n";
 
 int main(int argc, char** argv) {
     CLI::App app{
-        "Measures the cost per sample of VST effects and LV2 plug-ins: white noise and the "
+        "Measures the cost per sample of VST and VST 3 effects and LV2 plug-ins: white noise and "
+        "the "
         "silent tail after an impulse, through each audio path, at several block sizes. The "
         "first plug-in is the one the others are compared with.",
         kTool};
@@ -52,8 +53,9 @@ int main(int argc, char** argv) {
                    "plug-ins to measure: a VST library as PATH or PATH@INDEX=VALUE,... (normalised "
                    "parameter values set before any audio, e.g. tavrenix.so@2=0.99), an LV2 "
                    "plug-in as URI or URI@symbol=VALUE,... (values in the port's own units, e.g. "
-                   "urn:tavrenix:tavrenix@feedback=0.99), or an LV2 bundle's folder in place of "
-                   "the URI")
+                   "urn:tavrenix:tavrenix@feedback=0.99), an LV2 bundle's folder in place of "
+                   "the URI, or a VST 3 bundle as X.vst3 or X.vst3@TITLE=VALUE,... (a parameter "
+                   "by its title or ID, values in its own units, e.g. tavrenix.vst3@Feedback=99)")
         ->type_name("PLUGIN");
     app.add_option("-b,--blocks", settings.blockSizes, "block sizes, comma-separated")
         ->delimiter(',')

@@ -6,6 +6,10 @@
 
 #include "host/vst_effect.h"
 
+#if TAVRENIX_HOST_VST3
+#include "host/vst3_effect.h"
+#endif
+
 #if TAVRENIX_HOST_LV2
 #include "host/lv2_effect.h"
 #endif
@@ -32,12 +36,32 @@ bool looksLikeUri(const std::string& text) {
     return true;
 }
 
+bool namesVst3Bundle(const std::string& choice) {
+    fs::path path = fs::path(choice).lexically_normal();
+    if (!path.has_filename()) path = path.parent_path();
+    return path.extension() == ".vst3";
+}
+
 bool Effect::offers(AudioPath path) const {
     const auto& paths = description_.paths;
     return std::find(paths.begin(), paths.end(), path) != paths.end();
 }
 
 bool hasLv2() { return TAVRENIX_HOST_LV2 != 0; }
+
+bool hasVst3() { return TAVRENIX_HOST_VST3 != 0; }
+
+const char* formatName(Format format) {
+    switch (format) {
+        case Format::Vst:
+            return "VST";
+        case Format::Lv2:
+            return "LV2";
+        case Format::Vst3:
+            return "VST 3";
+    }
+    return "?";
+}
 
 const char* pathName(AudioPath path) {
     switch (path) {
@@ -67,6 +91,14 @@ std::unique_ptr<PluginSource> openSource(const std::string& choice,
     std::error_code fsError;
     const bool exists = fs::exists(choice, fsError);
     const bool folder = exists && fs::is_directory(choice, fsError);
+#if TAVRENIX_HOST_VST3
+    if (folder && namesVst3Bundle(choice)) return openVst3Source(choice, error);
+#else
+    if (folder && namesVst3Bundle(choice)) {
+        error = "plug-in " + choice + ": this build cannot load VST 3 bundles";
+        return nullptr;
+    }
+#endif
     if (exists && !folder) return openVstSource(choice, error);
 #if TAVRENIX_HOST_LV2
     if (folder) return openLv2BundleSource(choice, error);

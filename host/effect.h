@@ -1,7 +1,8 @@
 // One plug-in instance as a tool sees it, whatever its format: what it is (ports, controls,
 // features), its controls, switching it on and off and running it block by block. The VST side
-// (vst_effect.cpp) wraps the project's VST host; the LV2 side (lv2_*.cpp) goes through lilv. A
-// tool that keeps to this face needs no switch on the format in its audio loop.
+// (vst_effect.cpp) wraps the project's VST host; the LV2 side (lv2_*.cpp) goes through lilv; the
+// VST 3 side (vst3_*.cpp) is the project's own VST 3 host. A tool that keeps to this face needs
+// no switch on the format in its audio loop.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +17,11 @@ class PluginInstance;
 
 namespace tavrenix::fxhost {
 
-enum class Format { Vst, Lv2 };
+enum class Format { Vst, Lv2, Vst3 };
 
 // The host calls an instance offers for its audio: a VST effect has a replacing and an
-// accumulating one, an LV2 plug-in its one run.
+// accumulating one, an LV2 plug-in and a VST 3 processor their one run (VST 3 replaces its
+// outputs).
 enum class AudioPath { Replacing, Accumulating, Run };
 
 struct ScalePoint {
@@ -27,11 +29,12 @@ struct ScalePoint {
     std::string label;
 };
 
-// A value the host sets (a VST parameter, an LV2 control input) or reads back (an LV2 control
-// output). VST parameters run from 0 to 1 and have no symbol.
+// A value the host sets (a VST or VST 3 parameter, an LV2 control input) or reads back (an LV2
+// control output). VST parameters run from 0 to 1 and have no symbol; a VST 3 parameter's
+// values are in its plain unit, as the controller converts them.
 struct Control {
     int32_t index = 0;  // among the controls of its direction: what a user gives as INDEX
-    uint32_t port = 0;  // the LV2 port's index; for VST, the parameter's
+    uint32_t port = 0;  // the LV2 port's index; for VST, the parameter's; for VST 3, its ID
     std::string symbol;
     std::string name;
     std::optional<float> minimum, maximum, defaultValue;
@@ -39,6 +42,7 @@ struct Control {
     std::string unitUri;                  // LV2 only, empty without a unit
     std::vector<ScalePoint> scalePoints;  // in the order of their values
     std::vector<std::string> properties;  // "enumeration", "integer", "toggled", ...
+    int32_t steps = 0;                    // VST 3: the step count (0 for a continuous one)
     bool latency = false;                 // the output that reports the plug-in's latency
 };
 
@@ -51,14 +55,26 @@ struct Port {
     bool output = false;
 };
 
+// A VST 3 audio bus: its channels are among the audio ports, in bus order.
+struct Bus {
+    std::string name;
+    int32_t channels = 0;
+    bool output = false;
+    bool main = true;    // a main bus, not an auxiliary (side-chain) one
+    bool active = true;  // switched on for the instance, as the plug-in's default has it
+};
+
 struct Description {
     Format format = Format::Vst;
-    std::string id;  // the VST library's path, or the LV2 plug-in's URI
+    std::string id;  // the VST library's or VST 3 bundle's path, or the LV2 plug-in's URI
     std::string name;
-    std::string pluginClass;  // LV2: the class's label and URI
+    std::string vendor, version;  // VST 3: the class's, else its factory's vendor
+    std::string pluginClass;      // LV2: the class's label and URI; VST 3: its category
     std::string classUri;
-    std::string bundle;  // LV2: the bundle's folder
+    std::string bundle;         // LV2: the bundle's folder; VST 3: its module
+    std::string subCategories;  // VST 3: "Fx|Delay", as the factory gives them
     std::vector<Port> audioInputs, audioOutputs, otherPorts;
+    std::vector<Bus> buses;               // VST 3's audio buses, inputs first
     std::vector<Control> controls;        // inputs, by index
     std::vector<Control> controlOutputs;  // by index
     std::vector<std::string> requiredFeatures, optionalFeatures;
@@ -152,7 +168,8 @@ std::unique_ptr<PluginSource> openSource(const std::string& choice,
                                          const std::vector<std::string>& lv2Folders,
                                          std::string& error);
 
-// Opens what choice names: a VST library's path, an LV2 bundle's folder (the one plug-in in it)
+// Opens what choice names: a VST library's path, a VST 3 bundle's folder (X.vst3, its first
+// audio effect), an LV2 bundle's folder (the one plug-in in it)
 // or an LV2 plug-in's URI, found along LV2_PATH or the standard folders, then in the bundles of
 // each of lv2Folders in turn. The instance is made for settings (a VST effect is opened and told
 // the rate and block size), and the thread's floating-point modes are kept across loading and
@@ -166,8 +183,15 @@ std::unique_ptr<Effect> openEffect(const std::string& choice, const OpenSettings
 // seldom does, and one that exists is taken for a path before this is asked.
 bool looksLikeUri(const std::string& text);
 
-// Whether this build can open LV2 plug-ins.
+// Whether a plug-in choice names a VST 3 bundle: a path whose last part ends in ".vst3".
+bool namesVst3Bundle(const std::string& choice);
+
+// Whether this build can open LV2 plug-ins, and VST 3 bundles.
 bool hasLv2();
+bool hasVst3();
+
+// The format's name as a user reads it: "VST", "LV2", "VST 3".
+const char* formatName(Format format);
 
 // The path's name as a user gives it: "replacing", "accumulating", "run".
 const char* pathName(AudioPath path);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release preset and prints tavrenix-bench's side-by-side table: Tavrenix (its VST
-# paths and its LV2 edition), the plain delays from Debian (ZamDelay, LSP Slapback Delay Mono),
+# paths, its LV2 edition and its VST 3 edition), the plain delays from Debian (ZamDelay as VST
+# and as VST 3, LSP Slapback Delay Mono),
 # the LV2 flangers from Debian a user would pick instead (Calf Flanger, GxFlanger, SWH Flanger,
 # mda ThruZero) and the floor kernels, each on white noise and on the silent tail after an
 # impulse, through each audio path, at block sizes 32, 512 and 4096. Tavrenix runs the form of its
@@ -13,8 +14,8 @@
 #                                     (stable on a noisy machine; about a minute)
 #   TAVRENIX_BENCH_BUILD=DIR scripts/bench.sh   measures an existing Release build in DIR
 #
-# Tavrenix and the floor kernels get Feedback 0.99 (VST index 2; LV2 symbol feedback, 99 %), ZamDelay
-# Feedback 0.99 (index 7), the LSP delay its first tap switched on at 10 ms (indices 15 and 20);
+# Tavrenix and the floor kernels get Feedback 0.99 (VST index 2; LV2 symbol feedback and VST 3
+# title Feedback, 99 %), ZamDelay Feedback 0.99 (VST index 7; VST 3 title Feedback), the LSP delay its first tap switched on at 10 ms (indices 15 and 20);
 # the rest stays at each plug-in's defaults (Tavrenix: program 0, the Sin sweep). The flangers are
 # set up alike: a delay swept between about 0.5 and 2 ms by a slow LFO (0.125 Hz), feedback 0.25,
 # half wet. Before a flanger is timed, tavrenix-bench --check-delay checks that its delay really
@@ -53,8 +54,9 @@ if [ -e "$OUT/bench/tavrenix_floor_sweep_avx2.so" ] && grep -qw avx2 /proc/cpuin
     PLUGINS+=("$OUT/bench/tavrenix_floor_sweep_avx2.so@2=0.99")
     NAMES+=("Sweep floor AVX2")
 fi
-PLUGINS+=("$OUT/tavrenix.lv2@feedback=99")
-NAMES+=(Tavrenix)
+PLUGINS+=("$OUT/tavrenix.lv2@feedback=99" "$OUT/tavrenix.vst3@Feedback=99"
+         "/usr/lib/vst3/ZamDelay.vst3@Feedback=0.99")
+NAMES+=(Tavrenix Tavrenix ZamDelay)
 # The LV2 edition with a control moving on every block, as automation moves it: a gain (Effect
 # between 20 and 80 %) and the delay (Delay between 0.3 and 1.2 ms, a cross-fade each time), each
 # change ramped.
@@ -120,7 +122,7 @@ for f in $(ls "$dumps"/cg.out.* | sort -V); do
 done | awk -v names="$(IFS='|'; echo "${NAMES[*]}")" '
     {
         for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
-        if (v["path"] == "run") { v["path"] = "accumulating"; lv2[v["plugin"]] = 1 }
+        if (v["path"] == "run") { v["path"] = "accumulating"; runs[v["plugin"]] = 1 }
         row = sprintf("%-12s %-6s %6d", v["path"], v["signal"], v["block"])
         if (!(row in seen)) { seen[row] = 1; order[++rows] = row }
         per[row, v["plugin"]] = v["total"] / v["frames"]
@@ -128,9 +130,9 @@ done | awk -v names="$(IFS='|'; echo "${NAMES[*]}")" '
     }
     END {
         n = split(names, name, "|")
-        printf "instructions per sample (callgrind), xN: ratio to [1]; (LV2): run in the accumulating rows\n"
+        printf "instructions per sample (callgrind), xN: ratio to [1]; (run): LV2 or VST 3, its one call in the accumulating rows\n"
         printf "%-26s", "path         signal  block"
-        for (p = 1; p <= plugins; p++) printf " | %20s", "[" p "] " name[p] ((p in lv2) ? " (LV2)" : "")
+        for (p = 1; p <= plugins; p++) printf " | %20s", "[" p "] " name[p] ((p in runs) ? " (run)" : "")
         printf "\n"
         for (r = 1; r <= rows; r++) {
             printf "%-26s", order[r]

@@ -101,6 +101,17 @@ std::vector<Case> cases() {
                        1});
     }
 #endif
+#if defined(TAVRENIX_VST3_BUNDLE)
+    const std::string vst3 = TAVRENIX_VST3_BUNDLE;
+    all.push_back({"a parameter the VST 3 effect does not have",
+                   {"-s", "0.001", "-r", "1", vst3 + "@Wobble=3"},
+                   "has no control 'Wobble' (its controls: Delay, Effect, Feedback",
+                   2});
+    all.push_back({"a VST 3 value outside the parameter's range",
+                   {"--check-delay", vst3 + "@Feedback=200"},
+                   "Feedback=200 is outside the control's range 0 to 100",
+                   2});
+#endif
     return all;
 }
 

@@ -9,6 +9,7 @@
 #include "host/vst_host.h"
 #include "tools/render/listing_lv2.h"
 #include "tools/render/listing_text.h"
+#include "tools/render/listing_vst3.h"
 
 namespace tavrenix::render {
 
@@ -144,6 +145,8 @@ void vstJson(std::ostream& out, const vsthost::PluginInstance& plugin, const std
 void listText(std::ostream& out, const fxhost::Effect& plugin, const std::string& path) {
     if (const vsthost::PluginInstance* vst = plugin.vstInstance()) {
         vstText(out, *vst, path);
+    } else if (plugin.description().format == fxhost::Format::Vst3) {
+        vst3Text(out, plugin);
     } else {
         lv2Text(out, plugin);
     }
@@ -152,6 +155,8 @@ void listText(std::ostream& out, const fxhost::Effect& plugin, const std::string
 void listJson(std::ostream& out, const fxhost::Effect& plugin, const std::string& path) {
     if (const vsthost::PluginInstance* vst = plugin.vstInstance()) {
         vstJson(out, *vst, path);
+    } else if (plugin.description().format == fxhost::Format::Vst3) {
+        vst3Json(out, plugin);
     } else {
         lv2Json(out, plugin);
     }

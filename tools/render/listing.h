@@ -14,6 +14,8 @@ namespace tavrenix::render {
 // names selects each program in turn; the current one is selected again afterwards.
 // LV2: the URI, name, class and features, every audio port and every control with its range,
 // default, unit and scale points, and the value it holds now, and the presets (label and URI).
+// VST 3: the class's name, vendor, version and categories, the buses, and every parameter (ID,
+// title, units, range and default in its units, steps and their labels, flags).
 void listText(std::ostream& out, const fxhost::Effect& plugin, const std::string& path);
 void listJson(std::ostream& out, const fxhost::Effect& plugin, const std::string& path);
 

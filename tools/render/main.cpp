@@ -1,4 +1,4 @@
-// tavrenix-render: plays a sound file through a VST effect or an LV2 plug-in and writes what
+// tavrenix-render: plays a sound file through a VST, VST 3 or LV2 plug-in and writes what
 // comes out, as a sequencer would with the effect on a track, without a sequencer.
 #include <unistd.h>
 
@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
     using namespace tavrenix;
     Options o;
     CLI::App app{
-        "Renders a sound file through a VST 1.x/2.x effect or an LV2 plug-in: reads IN at "
+        "Renders a sound file through a VST 1.x/2.x or VST 3 effect or an LV2 plug-in: reads IN at "
         "its own rate, feeds the plug-in's inputs and writes all of its outputs to OUT at "
         "the same rate.",
         kTool};
@@ -164,7 +164,9 @@ int main(int argc, char** argv) {
         ->type_name("N")
         ->check(tavrenix::tools::wholeNumber(1, kMaxJobs));
     app.add_option("--plugin", o.plugin,
-                   "a VST library, an LV2 plug-in's URI or an LV2 bundle's folder (default: "
+                   "a VST library, a VST 3 bundle (X.vst3: its path, or its name alone for one "
+                   "in ~/.vst3, /usr/local/lib/vst3, /usr/lib/vst3 or ../lib/vst3 beside this "
+                   "tool), an LV2 plug-in's URI or an LV2 bundle's folder (default: "
                    "tavrenix.so beside this tool, as in a build tree, else ../lib/vst/tavrenix.so "
                    "from this tool's folder, as an install has it: /usr/lib/vst/tavrenix.so for "
                    "/usr/bin/tavrenix-render)")
@@ -180,7 +182,8 @@ int main(int argc, char** argv) {
     app.add_option(
            "--param", o.setup.parameters,
            "set NAME=VALUE or INDEX=VALUE (VST: normalised 0 to 1; LV2: in the port's units, "
-           "or a scale point's label; NAME may be its symbol); repeatable, applied in order")
+           "or a scale point's label, NAME may be its symbol; VST 3: NAME its title, INDEX its "
+           "ID, VALUE in its units or a step's label); repeatable, applied in order")
         ->type_name("NAME=VALUE")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);

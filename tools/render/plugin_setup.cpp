@@ -1,5 +1,6 @@
 #include "tools/render/plugin_setup.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -47,12 +48,25 @@ bool isVst(const fxhost::Effect& plugin) {
     return plugin.description().format == fxhost::Format::Vst;
 }
 
-// What a user may type for each control: its index, then its symbol (LV2) and name.
+// A VST 3 parameter is known by its ID, which the plug-in keeps across versions; its index is
+// only where the controller lists it.
+bool keyedById(const fxhost::Effect& plugin) {
+    return plugin.description().format == fxhost::Format::Vst3;
+}
+
+// "an LV2 plug-in", "a VST 3 plug-in".
+std::string aPlugin(const fxhost::Effect& plugin) {
+    const std::string name = fxhost::formatName(plugin.description().format);
+    return (name == "LV2" ? "an " : "a ") + name + " plug-in";
+}
+
+// What a user may type for each control: its index (a VST 3 parameter's ID), then its symbol
+// (LV2) and name.
 std::string parameterList(const fxhost::Effect& plugin) {
     std::string names;
     for (const fxhost::Control& c : plugin.description().controls) {
         if (!names.empty()) names += ", ";
-        names += std::to_string(c.index) + " ";
+        names += std::to_string(keyedById(plugin) ? c.port : static_cast<uint32_t>(c.index)) + " ";
         names += c.symbol.empty() ? trimmed(c.name) : c.symbol + " (" + trimmed(c.name) + ")";
     }
     return names.empty() ? "none" : names;
@@ -67,6 +81,15 @@ std::string number(float value) {
 int32_t resolveKey(const fxhost::Effect& plugin, const std::string& key) {
     const auto& controls = plugin.description().controls;
     const char* noun = isVst(plugin) ? " parameters" : " controls";
+    if (allDigits(key) && keyedById(plugin)) {
+        errno = 0;
+        const unsigned long long asked = std::strtoull(key.c_str(), nullptr, 10);
+        for (const fxhost::Control& c : controls) {
+            if (errno == 0 && c.port == asked) return c.index;
+        }
+        throw UsageError("parameter ID " + key + " is not one of the plug-in's (" +
+                         parameterList(plugin) + ")");
+    }
     if (allDigits(key)) {
         errno = 0;
         const unsigned long long asked = std::strtoull(key.c_str(), nullptr, 10);
@@ -86,9 +109,13 @@ int32_t resolveKey(const fxhost::Effect& plugin, const std::string& key) {
     for (const fxhost::Control& c : controls) {
         if (folded(c.name) != wanted) continue;
         if (index >= 0) {
+            const auto& first = controls[static_cast<std::size_t>(index)];
+            const bool byId = keyedById(plugin);
             throw UsageError("parameter name '" + key + "' is ambiguous: parameters " +
-                             std::to_string(index) + " and " + std::to_string(c.index) +
-                             " both have it; give the index");
+                             std::to_string(byId ? first.port : static_cast<uint32_t>(index)) +
+                             " and " +
+                             std::to_string(byId ? c.port : static_cast<uint32_t>(c.index)) +
+                             " both have it; give the " + (byId ? "ID" : "index"));
         }
         index = c.index;
     }
@@ -134,9 +161,35 @@ std::vector<std::string> installedLv2Folders() {
     return {lv2.string()};
 }
 
+std::vector<std::string> vst3Folders() {
+    std::vector<std::string> folders;
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        folders.push_back((fs::path(home) / ".vst3").string());
+    }
+    folders.emplace_back("/usr/local/lib/vst3");
+    folders.emplace_back("/usr/lib/vst3");
+    const fs::path folder = toolFolder();
+    if (!folder.empty())
+        folders.push_back((folder / ".." / "lib" / "vst3").lexically_normal().string());
+    return folders;
+}
+
+std::string findVst3Bundle(const std::string& choice) {
+    std::error_code error;
+    if (choice.find('/') != std::string::npos || !fxhost::namesVst3Bundle(choice) ||
+        fs::exists(choice, error)) {
+        return choice;
+    }
+    for (const std::string& folder : vst3Folders()) {
+        const fs::path candidate = fs::path(folder) / choice;
+        if (fs::is_directory(candidate, error)) return candidate.string();
+    }
+    return choice;
+}
+
 std::unique_ptr<fxhost::PluginSource> openPlugin(const std::string& choice) {
     std::string error;
-    auto source = fxhost::openSource(choice, installedLv2Folders(), error);
+    auto source = fxhost::openSource(findVst3Bundle(choice), installedLv2Folders(), error);
     if (!source) throw ToolError(error);
     return source;
 }
@@ -170,6 +223,14 @@ ParameterSetting resolveParameter(const fxhost::Effect& plugin, const std::strin
     const std::string valueText = trimmed(text.substr(equals + 1));
     const int32_t index = resolveKey(plugin, key);
     const fxhost::Control& control = plugin.description().controls[static_cast<std::size_t>(index)];
+    // A VST 3 parameter the plug-in only reports (a meter, a delay it works out itself) would
+    // ignore the value or, worse, be confused by it.
+    const auto& flags = control.properties;
+    if (std::find(flags.begin(), flags.end(), "read-only") != flags.end()) {
+        throw UsageError("parameter '" + key +
+                         "' is read-only: the plug-in reports it, and takes "
+                         "no value for it");
+    }
 
     for (const fxhost::ScalePoint& point : control.scalePoints) {
         if (folded(point.label) == folded(valueText)) return {index, point.value};
@@ -236,9 +297,11 @@ void applySettings(fxhost::Effect& plugin, const PluginSettings& given) {
     const fxhost::Description& d = plugin.description();
     const std::optional<int32_t>& program = given.program;
     if (program && !isVst(plugin)) {
-        throw UsageError("--program is for VST plug-ins; " + d.id +
-                         " is an LV2 plug-in without programs (set its controls with --param, or "
-                         "restore one of its presets with --preset)");
+        throw UsageError("--program is for VST plug-ins; " + d.id + " is " + aPlugin(plugin) +
+                         " without programs (set its " +
+                         (keyedById(plugin) ? "parameters with --param)"
+                                            : "controls with --param, or restore one of its "
+                                              "presets with --preset)"));
     }
     if (program && (*program < 0 || *program >= d.programs)) {
         throw UsageError("program " + std::to_string(*program) + " is out of range: " +

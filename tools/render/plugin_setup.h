@@ -26,9 +26,17 @@ std::string defaultPluginPath();
 // prefix renders through its own bundle without LV2_PATH.
 std::vector<std::string> installedLv2Folders();
 
-// Loads what --plugin names (a VST library, an LV2 URI or bundle folder; see fxhost::openSource,
-// a URI also in installedLv2Folders()) once, for any number of instances. Throws ToolError with
-// the reason.
+// The folders a VST 3 bundle given by its name alone is looked for in, in order: ~/.vst3,
+// /usr/local/lib/vst3, /usr/lib/vst3, then ../lib/vst3 beside the tool (an install's own).
+std::vector<std::string> vst3Folders();
+
+// What --plugin names as a VST 3 bundle: a name ending in ".vst3" with no folder that is not
+// here is the first bundle of that name in vst3Folders(); anything else as given.
+std::string findVst3Bundle(const std::string& choice);
+
+// Loads what --plugin names (a VST library, a VST 3 bundle, an LV2 URI or bundle folder; see
+// fxhost::openSource and findVst3Bundle, a URI also in installedLv2Folders()) once, for any
+// number of instances. Throws ToolError with the reason.
 std::unique_ptr<fxhost::PluginSource> openPlugin(const std::string& choice);
 
 // An instance from source for the given rate and block size, keeping the tool's own
@@ -48,10 +56,10 @@ struct ParameterSetting {
 };
 
 // Resolves a --param text against the plug-in's controls. A key of digits is an index among
-// them; otherwise it is compared with each control's symbol and then its name, without
-// surrounding spaces and without regard to case. A VST value is a normalised number from 0 to
-// 1; an LV2 value is in the port's own units within its range, or one of its scale-point
-// labels. Throws UsageError naming what is wrong.
+// them (a VST 3 parameter's ID); otherwise it is compared with each control's symbol and then
+// its name, without surrounding spaces and without regard to case. A VST value is a normalised
+// number from 0 to 1; an LV2 or VST 3 value is in the control's own units within its range, or
+// one of its scale-point labels. Throws UsageError naming what is wrong.
 ParameterSetting resolveParameter(const fxhost::Effect& plugin, const std::string& text);
 
 // The preset --preset names: the one whose label is exactly name, else the one whose URI it is.

@@ -82,8 +82,10 @@ AudioPath choosePath(const FilePlan& plan, const fxhost::Effect& plugin) {
     const std::string& pluginFile = plan.pluginFile;
     if (plugin.offers(AudioPath::Run)) {
         if (plan.pathGiven) {
+            const fxhost::Format format = plugin.description().format;
             throw UsageError("--path is for VST plug-ins; " + pluginFile +
-                             " is an LV2 plug-in, which has one audio call");
+                             (format == fxhost::Format::Lv2 ? " is an " : " is a ") +
+                             fxhost::formatName(format) + " plug-in, which has one audio call");
         }
         return AudioPath::Run;
     }
