@@ -1,5 +1,6 @@
 // The component and the processor's setup: interfaces, buses, switching on and off, the rate,
 // the state. The block call is in vst3/process.cpp.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -42,7 +43,7 @@ SweepDelayCore* coreAt(double rate, const float* values) {
 Effect* Effect::create() {
     const DesignedFloatingPoint modes;  // program 0's settings are worked out here
     auto* effect = new (std::nothrow) Effect();
-    if (effect != nullptr && effect->core == nullptr) {
+    if (effect != nullptr && (effect->core == nullptr || !effect->resizeScratch(kScratchDefault))) {
         delete effect;
         return nullptr;
     }
@@ -58,7 +59,20 @@ Effect::Effect() : controller(*this) {
     core = coreAt(kDesignRate, applied);
 }
 
-Effect::~Effect() { delete core; }
+Effect::~Effect() {
+    delete core;
+    delete[] scratch;
+}
+
+bool Effect::resizeScratch(int32_t frames) {
+    if (frames == scratchFrames) return true;
+    float* made = new (std::nothrow) float[static_cast<std::size_t>(frames)];
+    if (made == nullptr) return false;
+    delete[] scratch;
+    scratch = made;
+    scratchFrames = frames;
+    return true;
+}
 
 tresult Effect::queryInterface(const TUID iid, void** obj) {
     if (obj == nullptr) return kInvalidArgument;
@@ -172,6 +186,12 @@ tresult Effect::setupProcessing(ProcessSetup& setup) {
     if (active.get() || setup.symbolicSampleSize != kSample32 ||
         !SweepDelayCore::playsAt(setup.sampleRate)) {
         return kResultFalse;
+    }
+    // The scratch buffer holds the longest block the host will hand over, so that no block of
+    // it is played in spans; a host that names none, or a wild number, gets one of its own.
+    const int32_t longest = setup.maxSamplesPerBlock;
+    if (!resizeScratch(longest < 1 ? kScratchDefault : std::min(longest, kScratchMost))) {
+        return kOutOfMemory;
     }
     SweepDelayCore* made = coreAt(setup.sampleRate, applied);
     if (made == nullptr) return kOutOfMemory;

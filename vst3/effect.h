@@ -103,6 +103,12 @@ private:
     void change(int32_t index, float value);
     // Takes up the values a state set while the effect was on posted for the audio thread.
     void takePosted();
+    // A scratch buffer of `frames` samples in place of the one there is: false, with the old one
+    // kept, when memory ran out.
+    bool resizeScratch(int32_t frames);
+    // Plays `frames` samples from `in` (the host's input, or its copy in the scratch buffer, or
+    // null for silence) over the outputs, or `added` to what they hold.
+    void playPiece(const float* in, bool added, float* left, float* right, int32_t frames);
 
     std::atomic<uint32_t> references{1};
     SweepDelayCore* core;
@@ -117,9 +123,13 @@ private:
     Relaxed<bool> active{false};
     bool played = false;  // a sample has been played since switching on
     // Where the host hands over outputs that overlap each other, or an input shifted against an
-    // output, the input is copied here first (core/host_buffers.h); longer blocks run in pieces.
-    static constexpr int32_t kScratchFrames = 1024;
-    float scratch[kScratchFrames];
+    // output, the block's input is copied here before any output is written. Sized by
+    // setupProcessing from the host's longest block, on the main thread; a longer block is
+    // played in spans of this many samples.
+    static constexpr int32_t kScratchDefault = 4096;
+    static constexpr int32_t kScratchMost = 1 << 20;  // 4 MB: no host's block is longer
+    float* scratch = nullptr;
+    int32_t scratchFrames = 0;
 };
 
 }  // namespace vst3

@@ -40,7 +40,29 @@ struct Changes {
     int32_t next = 0;  // the first point not yet applied
 };
 
+// Whether the mix can be written straight over the outputs, each sample's input read before its
+// outputs are written: outputs apart from each other, and the input apart from both or exactly
+// one of them.
+bool layoutIsPlain(const float* in, const float* left, const float* right, int32_t frames) {
+    if (host_buffers::overlap(left, right, frames)) return false;
+    const bool inputApart =
+        !host_buffers::overlap(in, left, frames) && !host_buffers::overlap(in, right, frames);
+    return inputApart || in == left || in == right;
+}
+
 }  // namespace
+
+void Effect::playPiece(const float* in, bool added, float* left, float* right, int32_t frames) {
+    if (in == nullptr) {
+        // No input to read: silence out, the effect left where it stands.
+        std::fill_n(left, frames, 0.0f);
+        std::fill_n(right, frames, 0.0f);
+    } else if (added) {
+        core->addPannedMix(in, left, right, frames);
+    } else {
+        core->writePannedMix(in, left, right, frames);
+    }
+}
 
 void Effect::change(int32_t index, float value) {
     if (bitsOf(value) == bitsOf(applied[index])) return;
@@ -89,12 +111,33 @@ tresult Effect::process(ProcessData& data) {
     float* left = channelOf(data.outputs, data.numOutputs, 0);
     float* right = channelOf(data.outputs, data.numOutputs, 1);
     const bool outputs = left != nullptr && right != nullptr;
+    // The block's input is copied before anything is written where an output could overwrite
+    // input not yet read: a piece between two changes must not spoil the next piece's input.
+    const bool copy = input != nullptr && outputs && !layoutIsPlain(input, left, right, frames);
+    // Outputs over each other take the mix added to outputs cleared for the whole span, as the
+    // VST call does it: clearing each piece would wipe what the one before it added.
+    const bool added = copy && host_buffers::overlap(left, right, frames);
 
     // Every point due at or before `at` applied, in parameter order; `end` comes back as the next
     // point's offset, or the block's end. An offset outside the block is held to it (a change
-    // beyond the end comes on the last sample), one before an applied point comes at once.
+    // beyond the end comes on the last sample), one before an applied point comes at once. A
+    // block longer than the scratch buffer is played in spans as long as it, each copied whole.
+    int32_t spanStart = 0;
+    int32_t spanEnd = 0;
     for (int32_t at = 0;;) {
-        int32_t end = frames;
+        if (at >= spanEnd && at < frames) {
+            spanStart = at;
+            spanEnd = frames - at > scratchFrames ? at + scratchFrames : frames;
+            if (copy) {
+                std::memcpy(scratch, input + at,
+                            static_cast<std::size_t>(spanEnd - at) * sizeof(float));
+            }
+            if (added) {
+                std::fill(left + at, left + spanEnd, 0.0f);
+                std::fill(right + at, right + spanEnd, 0.0f);
+            }
+        }
+        int32_t end = spanEnd;
         for (int32_t id = 0; id < kNumParams; ++id) {
             Changes& c = changes[id];
             while (c.next < c.points) {
@@ -115,14 +158,9 @@ tresult Effect::process(ProcessData& data) {
             }
         }
         if (end > at && outputs) {
-            if (input != nullptr) {
-                playOverHostBuffers(*core, input + at, left + at, right + at, end - at, scratch,
-                                    kScratchFrames);
-            } else {
-                // No input to read: silence out, the effect left where it stands.
-                std::fill(left + at, left + end, 0.0f);
-                std::fill(right + at, right + end, 0.0f);
-            }
+            const float* in =
+                copy ? scratch + (at - spanStart) : (input != nullptr ? input + at : nullptr);
+            playPiece(in, added, left + at, right + at, end - at);
         }
         if (end > at) played = true;
         if (end >= frames) break;
