@@ -41,6 +41,15 @@ float unitValueOf(double value) {
     return static_cast<float>(value < -kFar ? -kFar : (value > kFar ? kFar : value));
 }
 
+// A normalised value in the row's unit, held to the unit's range: Sweep Time's normalised values
+// below its floor (300 ms of 20000) play as the floor, so they show and convert as it.
+double plainOf(int32_t index, double normalised) {
+    const double plain = unitsFromNormalised(index, normalised);
+    const Units& u = kParameters[index].units;
+    if (u.unit == nullptr || std::isnan(plain)) return plain;
+    return plain < u.minimum ? u.minimum : (plain > u.maximum ? u.maximum : plain);
+}
+
 }  // namespace
 
 EditController::EditController(Effect& effect) : owner(effect) {
@@ -93,7 +102,7 @@ tresult EditController::getParamStringByValue(uint32_t id, double valueNormalize
         return kInvalidArgument;
     }
     const int32_t index = static_cast<int32_t>(id);
-    const double value = unitsFromNormalised(index, valueNormalized);
+    const double value = plainOf(index, valueNormalized);
     char text[kTextSize] = "";
     if (row->units.unit == nullptr) {
         for (const ScalePoint& mark : row->points) {
@@ -130,7 +139,8 @@ tresult EditController::getParamValueByString(uint32_t id, TChar* string, double
 
 double EditController::normalizedParamToPlain(uint32_t id, double valueNormalized) {
     const DesignedFloatingPoint modes;
-    const double plain = unitsFromNormalised(static_cast<int32_t>(id), valueNormalized);
+    if (rowFor(static_cast<int32_t>(id)) == nullptr) return 0.0;
+    const double plain = plainOf(static_cast<int32_t>(id), valueNormalized);
     return std::isnan(plain) ? 0.0 : plain;
 }
 

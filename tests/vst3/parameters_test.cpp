@@ -128,6 +128,39 @@ TEST(Vst3Parameters, ConvertBetweenNormalisedAndPlain) {
     EXPECT_EQ(plugin.controller->normalizedParamToPlain(kNumParams, 0.5), 0.0);
 }
 
+struct Range {
+    uint32_t id;
+    double lowest, highest;  // the plain values at normalised 0 and 1
+};
+
+// The plain range of each parameter in a unit is the unit's, as the LV2 control has it: Sweep
+// Time's normalised values below its floor play as 300 ms, so they show and convert as 300 ms,
+// and each end converts back to the normalised value that plays it.
+TEST(Vst3Parameters, PlainRangesAreTheUnitsRanges) {
+    const Range cases[] = {
+        {0, 0.0, 1.5151515f}, {1, 0.0, 100.0},      {2, 0.0, 100.0},
+        {3, 300.0, 20000.0},  {4, 0.0, 1.5151515f}, {6, -100.0, 100.0},
+    };
+    Plugin plugin;
+    ASSERT_TRUE(plugin);
+    IEditController& c = *plugin.controller;
+    for (const Range& r : cases) {
+        EXPECT_EQ(c.normalizedParamToPlain(r.id, 0.0), r.lowest) << r.id;
+        EXPECT_EQ(c.normalizedParamToPlain(r.id, 1.0), r.highest) << r.id;
+        const auto index = static_cast<int32_t>(r.id);
+        for (double plain : {r.lowest, r.highest}) {
+            const double normalised = c.plainParamToNormalized(r.id, plain);
+            EXPECT_EQ(normalised, tavrenix::normalisedFromUnits(index, static_cast<float>(plain)))
+                << r.id << " at " << plain;
+            EXPECT_EQ(c.normalizedParamToPlain(r.id, normalised), plain) << r.id << " at " << plain;
+        }
+    }
+    EXPECT_EQ(c.plainParamToNormalized(3, 100.0), 0.015f);
+    String128 text{};
+    ASSERT_EQ(c.getParamStringByValue(3, 0.0, text), kResultOk);
+    EXPECT_EQ(narrow(text), "300.00 ms");
+}
+
 // The panel's values are the controller's: held to 0 to 1, NaN and wild ids refused, and the
 // sound untouched (the host sends the processor its own changes).
 TEST(Vst3Parameters, PanelValuesAreKeptApartFromTheSound) {
