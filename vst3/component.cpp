@@ -5,6 +5,7 @@
 #include <new>
 
 #include "dsp/floating_point.h"
+#include "dsp/ramps.h"
 #include "vst3/abi/iids.h"
 #include "vst3/effect.h"
 #include "vst3/state.h"
@@ -51,11 +52,12 @@ Effect* Effect::create() {
 }
 
 Effect::Effect() : controller(*this) {
-    for (int32_t i = 0; i < kNumParams; ++i) {
-        applied[i] = postedSeen[i] = kParameters[i].programValue;
+    for (int32_t i = 0; i < kValueCount; ++i) {
+        applied[i] = postedSeen[i] = i < kNumParams ? kParameters[i].programValue : 0.0f;
         current[i].set(applied[i]);
         posted[i].set(applied[i]);
     }
+    bypass.resize(rampSamplesAt(kDesignRate));
     core = coreAt(kDesignRate, applied);
 }
 
@@ -133,7 +135,10 @@ tresult Effect::activateBus(int32_t type, int32_t dir, int32_t index, TBool) {
 // Switching on starts from an empty line, and from the values as they stand then.
 tresult Effect::setActive(TBool state) {
     const DesignedFloatingPoint modes;
-    if (state != 0 && !active.get()) core->suspend();
+    if (state != 0 && !active.get()) {
+        core->suspend();
+        bypass.settle();
+    }
     // Off, the values a state sets go to the core at once; on, the first block starts afresh.
     played = false;
     active.set(state != 0);
@@ -147,6 +152,7 @@ tresult Effect::setState(IBStream* stream) {
     StateValues state;
     if (!readState(stream, state)) return kResultFalse;
     for (int32_t i = 0; i < kNumParams; ++i) posted[i].set(state.values[i]);
+    posted[kBypassIndex].set(state.bypass);
     if (!active.get()) takePosted();
     return kResultOk;
 }
@@ -154,6 +160,7 @@ tresult Effect::setState(IBStream* stream) {
 tresult Effect::getState(IBStream* stream) {
     StateValues state;
     for (int32_t i = 0; i < kNumParams; ++i) state.values[i] = current[i].get();
+    state.bypass = current[kBypassIndex].get();
     return writeState(stream, state) ? kResultOk : kResultFalse;
 }
 
@@ -197,6 +204,7 @@ tresult Effect::setupProcessing(ProcessSetup& setup) {
     if (made == nullptr) return kOutOfMemory;
     delete core;
     core = made;
+    bypass.resize(rampSamplesAt(setup.sampleRate));  // the core's ramp length at the rate
     return kResultOk;
 }
 

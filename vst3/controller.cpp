@@ -41,6 +41,9 @@ float unitValueOf(double value) {
     return static_cast<float>(value < -kFar ? -kFar : (value > kFar ? kFar : value));
 }
 
+// The bypass is on from half way, as the processor plays it.
+bool bypassOn(double value) { return value >= 0.5; }
+
 // A normalised value in the row's unit, held to the unit's range: Sweep Time's normalised values
 // below its floor (300 ms of 20000) play as the floor, so they show and convert as it.
 double plainOf(int32_t index, double normalised) {
@@ -54,6 +57,7 @@ double plainOf(int32_t index, double normalised) {
 
 EditController::EditController(Effect& effect) : owner(effect) {
     for (int32_t i = 0; i < kNumParams; ++i) shown[i] = kParameters[i].programValue;
+    shown[kBypassIndex] = 0.0;
 }
 
 tresult EditController::queryInterface(const TUID iid, void** obj) {
@@ -68,6 +72,7 @@ tresult EditController::setComponentState(IBStream* stream) {
     StateValues state;
     if (!readState(stream, state)) return kResultFalse;
     for (int32_t i = 0; i < kNumParams; ++i) shown[i] = state.values[i];
+    shown[kBypassIndex] = state.bypass;
     return kResultOk;
 }
 
@@ -75,9 +80,21 @@ tresult EditController::setComponentState(IBStream* stream) {
 tresult EditController::setState(IBStream*) { return kResultOk; }
 tresult EditController::getState(IBStream*) { return kResultOk; }
 
-int32_t EditController::getParameterCount() { return kNumParams; }
+int32_t EditController::getParameterCount() { return kValueCount; }
 
 tresult EditController::getParameterInfo(int32_t paramIndex, ParameterInfo& info) {
+    if (paramIndex == kBypassIndex) {
+        // The host's own bypass switch: a toggle, off to begin with, automated like the rest.
+        info.id = kBypassIndex;
+        copyString(info.title, "Bypass");
+        copyString(info.shortTitle, "Bypass");
+        copyString(info.units, "");
+        info.stepCount = 1;
+        info.defaultNormalizedValue = 0.0;
+        info.unitId = 0;
+        info.flags = ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass;
+        return kResultOk;
+    }
     const Parameter* row = rowFor(paramIndex);
     if (row == nullptr) return kInvalidArgument;
     info.id = static_cast<uint32_t>(paramIndex);
@@ -98,8 +115,13 @@ tresult EditController::getParamStringByValue(uint32_t id, double valueNormalize
                                               String128 string) {
     const DesignedFloatingPoint modes;
     const Parameter* row = rowFor(static_cast<int32_t>(id));
-    if (row == nullptr || string == nullptr || std::isnan(valueNormalized)) {
+    const bool isBypass = id == static_cast<uint32_t>(kBypassIndex);
+    if ((row == nullptr && !isBypass) || string == nullptr || std::isnan(valueNormalized)) {
         return kInvalidArgument;
+    }
+    if (isBypass) {
+        copyString(string, bypassOn(valueNormalized) ? "On" : "Off");
+        return kResultOk;
     }
     const int32_t index = static_cast<int32_t>(id);
     const double value = plainOf(index, valueNormalized);
@@ -119,8 +141,17 @@ tresult EditController::getParamStringByValue(uint32_t id, double valueNormalize
 tresult EditController::getParamValueByString(uint32_t id, TChar* string, double& valueNormalized) {
     const DesignedFloatingPoint modes;
     const Parameter* row = rowFor(static_cast<int32_t>(id));
+    const bool isBypass = id == static_cast<uint32_t>(kBypassIndex);
     char text[kTextSize];
-    if (row == nullptr || !asciiOf(string, text, sizeof text)) return kInvalidArgument;
+    if ((row == nullptr && !isBypass) || !asciiOf(string, text, sizeof text)) {
+        return kInvalidArgument;
+    }
+    if (isBypass) {
+        const bool on = sameWord(text, "on") || sameWord(text, "1");
+        if (!on && !sameWord(text, "off") && !sameWord(text, "0")) return kResultFalse;
+        valueNormalized = on ? 1.0 : 0.0;
+        return kResultOk;
+    }
     const int32_t index = static_cast<int32_t>(id);
     for (const ScalePoint& mark : row->points) {
         char label[kTextSize];
@@ -139,6 +170,7 @@ tresult EditController::getParamValueByString(uint32_t id, TChar* string, double
 
 double EditController::normalizedParamToPlain(uint32_t id, double valueNormalized) {
     const DesignedFloatingPoint modes;
+    if (id == static_cast<uint32_t>(kBypassIndex)) return bypassOn(valueNormalized) ? 1.0 : 0.0;
     if (rowFor(static_cast<int32_t>(id)) == nullptr) return 0.0;
     const double plain = plainOf(static_cast<int32_t>(id), valueNormalized);
     return std::isnan(plain) ? 0.0 : plain;
@@ -147,17 +179,19 @@ double EditController::normalizedParamToPlain(uint32_t id, double valueNormalize
 double EditController::plainParamToNormalized(uint32_t id, double plainValue) {
     const DesignedFloatingPoint modes;
     if (std::isnan(plainValue)) return 0.0;
+    if (id == static_cast<uint32_t>(kBypassIndex)) return bypassOn(plainValue) ? 1.0 : 0.0;
     const float normalised = normalisedFromUnits(static_cast<int32_t>(id), unitValueOf(plainValue));
     return std::isnan(normalised) ? 0.0 : normalised;
 }
 
 double EditController::getParamNormalized(uint32_t id) {
-    return id < static_cast<uint32_t>(kNumParams) ? shown[id] : 0.0;
+    return id < static_cast<uint32_t>(kValueCount) ? shown[id] : 0.0;
 }
 
 tresult EditController::setParamNormalized(uint32_t id, double value) {
-    if (id >= static_cast<uint32_t>(kNumParams) || std::isnan(value)) return kInvalidArgument;
+    if (id >= static_cast<uint32_t>(kValueCount) || std::isnan(value)) return kInvalidArgument;
     shown[id] = value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
+    if (id == static_cast<uint32_t>(kBypassIndex)) shown[id] = bypassOn(value) ? 1.0 : 0.0;
     return kResultOk;
 }
 

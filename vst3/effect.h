@@ -9,10 +9,12 @@
 #include <cstdint>
 
 #include "core/sweep_delay_core.h"
+#include "dsp/bypass_fade.h"
 #include "dsp/relaxed.h"
 #include "params/parameters.h"
 #include "vst3/abi/controller.h"
 #include "vst3/abi/processor.h"
+#include "vst3/state.h"
 
 namespace tavrenix {
 namespace vst3 {
@@ -50,7 +52,7 @@ public:
 
 private:
     Effect& owner;
-    double shown[kNumParams];  // each parameter's normalised value as the panel has it
+    double shown[kValueCount];  // each parameter's normalised value as the panel has it
 };
 
 // The component and processor (vst3/component.cpp, vst3/process.cpp). The host calls process on
@@ -99,7 +101,8 @@ private:
 
     // Gives the core a normalised value (vst3/process.cpp): at once before the first sample since
     // switching on, since there is nothing to glide from, ramped after. A value the core already
-    // has changes nothing (a Delay sent again would restart the sweep).
+    // has changes nothing (a Delay sent again would restart the sweep). The bypass (index
+    // kBypassIndex) is the effect's own: on from 0.5, faded likewise.
     void change(int32_t index, float value);
     // Takes up the values a state set while the effect was on posted for the audio thread.
     void takePosted();
@@ -113,13 +116,16 @@ private:
     std::atomic<uint32_t> references{1};
     SweepDelayCore* core;
     EditController controller;
-    // The values the core plays, in the audio thread's hands while the effect is on and in the
-    // main thread's while it is off; `current` shows them to getState.
-    float applied[kNumParams];
-    Relaxed<float> current[kNumParams];
+    // The values the core plays and the bypass, in the audio thread's hands while the effect is
+    // on and in the main thread's while it is off; `current` shows them to getState.
+    float applied[kValueCount];
+    Relaxed<float> current[kValueCount];
     // A state set while the effect is on, for the audio thread to take up at its next block.
-    Relaxed<float> posted[kNumParams];
-    float postedSeen[kNumParams];
+    Relaxed<float> posted[kValueCount];
+    float postedSeen[kValueCount];
+    // The outputs' way from the effect to the dry input and back; the audio thread's, like
+    // `applied`.
+    BypassFade bypass;
     Relaxed<bool> active{false};
     bool played = false;  // a sample has been played since switching on
     // Where the host hands over outputs that overlap each other, or an input shifted against an

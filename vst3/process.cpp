@@ -65,10 +65,14 @@ void Effect::playPiece(const float* in, bool added, float* left, float* right, i
 }
 
 void Effect::change(int32_t index, float value) {
+    if (index == kBypassIndex) value = value >= 0.5f ? 1.0f : 0.0f;
     if (bitsOf(value) == bitsOf(applied[index])) return;
     applied[index] = value;
     current[index].set(value);
-    if (played) {
+    if (index == kBypassIndex) {
+        bypass.toDry = value != 0.0f;
+        if (!played) bypass.settle();
+    } else if (played) {
         core->rampParameter(index, value);
     } else {
         core->setParameter(index, value);
@@ -76,7 +80,7 @@ void Effect::change(int32_t index, float value) {
 }
 
 void Effect::takePosted() {
-    for (int32_t i = 0; i < kNumParams; ++i) {
+    for (int32_t i = 0; i < kValueCount; ++i) {
         const float value = posted[i].get();
         if (bitsOf(value) == bitsOf(postedSeen[i])) continue;
         postedSeen[i] = value;
@@ -92,15 +96,15 @@ tresult Effect::process(ProcessData& data) {
 
     // One queue per parameter: a second queue for the same one, or one for no parameter, is
     // ignored, and the search ends once every parameter has its queue.
-    Changes changes[kNumParams];
+    Changes changes[kValueCount];
     if (IParameterChanges* in = data.inputParameterChanges) {
         const int32_t queues = std::min(in->getParameterCount(), kMostQueues);
         int32_t found = 0;
-        for (int32_t q = 0; q < queues && found < kNumParams; ++q) {
+        for (int32_t q = 0; q < queues && found < kValueCount; ++q) {
             IParamValueQueue* queue = in->getParameterData(q);
             if (queue == nullptr) continue;
             const uint32_t id = queue->getParameterId();
-            if (id >= static_cast<uint32_t>(kNumParams) || changes[id].queue != nullptr) continue;
+            if (id >= static_cast<uint32_t>(kValueCount) || changes[id].queue != nullptr) continue;
             changes[id].queue = queue;
             changes[id].points = std::min(std::max(queue->getPointCount(), 0), kMostPoints);
             ++found;
@@ -112,8 +116,12 @@ tresult Effect::process(ProcessData& data) {
     float* right = channelOf(data.outputs, data.numOutputs, 1);
     const bool outputs = left != nullptr && right != nullptr;
     // The block's input is copied before anything is written where an output could overwrite
-    // input not yet read: a piece between two changes must not spoil the next piece's input.
-    const bool copy = input != nullptr && outputs && !layoutIsPlain(input, left, right, frames);
+    // input not yet read: a piece between two changes must not spoil the next piece's input. A
+    // bypass that fades, or may come within the block, needs the dry input after the effect's
+    // output is written, in place or not.
+    const bool dry = !bypass.idle() || changes[kBypassIndex].queue != nullptr;
+    const bool copy =
+        input != nullptr && outputs && (dry || !layoutIsPlain(input, left, right, frames));
     // Outputs over each other take the mix added to outputs cleared for the whole span, as the
     // VST call does it: clearing each piece would wipe what the one before it added.
     const bool added = copy && host_buffers::overlap(left, right, frames);
@@ -138,7 +146,7 @@ tresult Effect::process(ProcessData& data) {
             }
         }
         int32_t end = spanEnd;
-        for (int32_t id = 0; id < kNumParams; ++id) {
+        for (int32_t id = 0; id < kValueCount; ++id) {
             Changes& c = changes[id];
             while (c.next < c.points) {
                 int32_t offset = 0;
@@ -161,6 +169,7 @@ tresult Effect::process(ProcessData& data) {
             const float* in =
                 copy ? scratch + (at - spanStart) : (input != nullptr ? input + at : nullptr);
             playPiece(in, added, left + at, right + at, end - at);
+            if (copy) fadeToDry(bypass, in, left + at, right + at, end - at);
         }
         if (end > at) played = true;
         if (end >= frames) break;

@@ -36,7 +36,7 @@ const Expected kExpected[kNumParams] = {
 TEST(Vst3Parameters, ListsTheSevenOfTheTable) {
     Plugin plugin;
     ASSERT_TRUE(plugin);
-    ASSERT_EQ(plugin.controller->getParameterCount(), kNumParams);
+    ASSERT_EQ(plugin.controller->getParameterCount(), kParameterCount);
     for (int32_t i = 0; i < kNumParams; ++i) {
         ParameterInfo info{};
         ASSERT_EQ(plugin.controller->getParameterInfo(i, info), kResultOk);
@@ -53,7 +53,7 @@ TEST(Vst3Parameters, ListsTheSevenOfTheTable) {
         EXPECT_EQ(plugin.controller->getParamNormalized(info.id), e.defaultValue) << e.title;
     }
     ParameterInfo info{};
-    for (int32_t index : {-1, int32_t{kNumParams}, 1 << 30}) {
+    for (int32_t index : {-1, kParameterCount, 1 << 30}) {
         EXPECT_EQ(plugin.controller->getParameterInfo(index, info), kInvalidArgument) << index;
     }
 }
@@ -79,7 +79,8 @@ TEST(Vst3Parameters, ShowValuesInTheirUnits) {
         EXPECT_EQ(narrow(text), c.text) << c.id << " at " << c.normalised;
     }
     String128 text{};
-    EXPECT_EQ(plugin.controller->getParamStringByValue(kNumParams, 0.5, text), kInvalidArgument);
+    EXPECT_EQ(plugin.controller->getParamStringByValue(kFirstUnusedId, 0.5, text),
+              kInvalidArgument);
     EXPECT_EQ(plugin.controller->getParamStringByValue(0, NAN, text), kInvalidArgument);
 }
 
@@ -107,7 +108,7 @@ TEST(Vst3Parameters, ReadTheirOwnTextsBack) {
     }
     std::u16string text = wide("1");
     double value = 0.0;
-    EXPECT_EQ(plugin.controller->getParamValueByString(kNumParams, text.data(), value),
+    EXPECT_EQ(plugin.controller->getParamValueByString(kFirstUnusedId, text.data(), value),
               kInvalidArgument);
     EXPECT_EQ(plugin.controller->getParamValueByString(0, nullptr, value), kInvalidArgument);
     // A text that never ends within its 128 units is refused without reading past them.
@@ -125,7 +126,7 @@ TEST(Vst3Parameters, ConvertBetweenNormalisedAndPlain) {
     EXPECT_NEAR(plugin.controller->plainParamToNormalized(1, 50.0), 0.5, 1e-9);
     EXPECT_NEAR(plugin.controller->plainParamToNormalized(6, 1e300), 1.0, 1e-9);
     EXPECT_EQ(plugin.controller->plainParamToNormalized(6, NAN), 0.0);
-    EXPECT_EQ(plugin.controller->normalizedParamToPlain(kNumParams, 0.5), 0.0);
+    EXPECT_EQ(plugin.controller->normalizedParamToPlain(kFirstUnusedId, 0.5), 0.0);
 }
 
 struct Range {
@@ -174,8 +175,8 @@ TEST(Vst3Parameters, PanelValuesAreKeptApartFromTheSound) {
     EXPECT_EQ(plugin.controller->getParamNormalized(2), 0.0);
     EXPECT_EQ(plugin.controller->setParamNormalized(3, NAN), kInvalidArgument);
     EXPECT_EQ(plugin.controller->getParamNormalized(3), 0.2f);
-    EXPECT_EQ(plugin.controller->setParamNormalized(kNumParams, 0.5), kInvalidArgument);
-    EXPECT_EQ(plugin.controller->getParamNormalized(kNumParams), 0.0);
+    EXPECT_EQ(plugin.controller->setParamNormalized(kFirstUnusedId, 0.5), kInvalidArgument);
+    EXPECT_EQ(plugin.controller->getParamNormalized(kFirstUnusedId), 0.0);
 
     Plugin fresh;
     ASSERT_TRUE(fresh);

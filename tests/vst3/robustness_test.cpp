@@ -53,7 +53,7 @@ std::vector<Wild> wildQueues() {
         {"values beyond 0 and 1", one(6, {{5, 7.0}, {99, -1e300}}), one(6, {{5, 1.0}, {99, 0.0}})});
     cases.push_back(
         {"infinities", one(2, {{5, INFINITY}, {9, -INFINITY}}), one(2, {{5, 1.0}, {9, 0.0}})});
-    cases.push_back({"queues for no parameter", one(kNumParams, {{3, 0.5}}), ParamChanges()});
+    cases.push_back({"queues for no parameter", one(kFirstUnusedId, {{3, 0.5}}), ParamChanges()});
     cases.push_back({"the highest id", one(UINT32_MAX, {{3, 0.5}}), ParamChanges()});
     cases.push_back({"a second queue for one parameter",
                      ParamChanges({ParamQueue(1, {{10, 0.2}}), ParamQueue(1, {{20, 0.9}})}),
