@@ -62,6 +62,7 @@ Effect::Effect() : controller(*this) {
 }
 
 Effect::~Effect() {
+    controller.dropHandler();
     delete core;
     delete[] scratch;
 }
@@ -104,7 +105,10 @@ uint32_t Effect::release() {
 // The host's context is not needed: the effect asks the host for nothing. Initializing again
 // (once as the component, once as the controller, as some hosts do with one object) is fine.
 tresult Effect::initialize(FUnknown*) { return kResultOk; }
-tresult Effect::terminate() { return kResultOk; }
+tresult Effect::terminate() {
+    controller.dropHandler();
+    return kResultOk;
+}
 
 // The controller is this object's own, found through queryInterface: no class to name.
 tresult Effect::getControllerClassId(TUID) { return kNotImplemented; }

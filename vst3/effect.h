@@ -14,6 +14,7 @@
 #include "params/parameters.h"
 #include "vst3/abi/controller.h"
 #include "vst3/abi/processor.h"
+#include "vst3/programs.h"
 #include "vst3/state.h"
 
 namespace tavrenix {
@@ -50,9 +51,13 @@ public:
     tresult TAVRENIX_VST3_API setComponentHandler(IComponentHandler* handler) override;
     IPlugView* TAVRENIX_VST3_API createView(FIDString name) override;
 
+    // Lets go of the host's handler, as terminate does.
+    void dropHandler();
+
 private:
     Effect& owner;
-    double shown[kValueCount];  // each parameter's normalised value as the panel has it
+    double shown[kParameterCount];         // each parameter's normalised value as the panel has it
+    IComponentHandler* handler = nullptr;  // the host's, told when a program sets the values
 };
 
 // The component and processor (vst3/component.cpp, vst3/process.cpp). The host calls process on
@@ -102,7 +107,8 @@ private:
     // Gives the core a normalised value (vst3/process.cpp): at once before the first sample since
     // switching on, since there is nothing to glide from, ramped after. A value the core already
     // has changes nothing (a Delay sent again would restart the sweep). The bypass (index
-    // kBypassIndex) is the effect's own: on from 0.5, faded likewise.
+    // kBypassIndex) is the effect's own: on from 0.5, faded likewise. A program (kProgramIndex)
+    // gives the seven its preset's values, in index order, as the LV2 edition's preset does.
     void change(int32_t index, float value);
     // Takes up the values a state set while the effect was on posted for the audio thread.
     void takePosted();

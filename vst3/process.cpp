@@ -65,6 +65,11 @@ void Effect::playPiece(const float* in, bool added, float* left, float* right, i
 }
 
 void Effect::change(int32_t index, float value) {
+    if (index == kProgramIndex) {
+        const int32_t program = programFor(value);
+        for (int32_t i = 0; i < kNumParams; ++i) change(i, programValue(program, i));
+        return;
+    }
     if (index == kBypassIndex) value = value >= 0.5f ? 1.0f : 0.0f;
     if (bitsOf(value) == bitsOf(applied[index])) return;
     applied[index] = value;
@@ -96,15 +101,17 @@ tresult Effect::process(ProcessData& data) {
 
     // One queue per parameter: a second queue for the same one, or one for no parameter, is
     // ignored, and the search ends once every parameter has its queue.
-    Changes changes[kValueCount];
+    Changes changes[kParameterCount];
     if (IParameterChanges* in = data.inputParameterChanges) {
         const int32_t queues = std::min(in->getParameterCount(), kMostQueues);
         int32_t found = 0;
-        for (int32_t q = 0; q < queues && found < kValueCount; ++q) {
+        for (int32_t q = 0; q < queues && found < kParameterCount; ++q) {
             IParamValueQueue* queue = in->getParameterData(q);
             if (queue == nullptr) continue;
             const uint32_t id = queue->getParameterId();
-            if (id >= static_cast<uint32_t>(kValueCount) || changes[id].queue != nullptr) continue;
+            if (id >= static_cast<uint32_t>(kParameterCount) || changes[id].queue != nullptr) {
+                continue;
+            }
             changes[id].queue = queue;
             changes[id].points = std::min(std::max(queue->getPointCount(), 0), kMostPoints);
             ++found;
@@ -146,7 +153,7 @@ tresult Effect::process(ProcessData& data) {
             }
         }
         int32_t end = spanEnd;
-        for (int32_t id = 0; id < kValueCount; ++id) {
+        for (int32_t id = 0; id < kParameterCount; ++id) {
             Changes& c = changes[id];
             while (c.next < c.points) {
                 int32_t offset = 0;

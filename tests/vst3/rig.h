@@ -33,8 +33,9 @@ using Values = std::vector<float>;  // one normalised value per parameter, by in
 
 // The ids beyond the table's seven, written out so that one moved by mistake shows.
 constexpr uint32_t kBypassId = 7;
-constexpr int32_t kParameterCount = 8;  // the seven and the bypass
-constexpr uint32_t kFirstUnusedId = 8;  // no parameter's
+constexpr uint32_t kProgramId = 8;
+constexpr int32_t kParameterCount = 9;  // the seven, the bypass and the program
+constexpr uint32_t kFirstUnusedId = 9;  // no parameter's
 
 // The module, loaded once for all the tests, as hosts keep it loaded.
 class Module {
