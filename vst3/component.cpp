@@ -122,7 +122,7 @@ tresult Effect::getBusInfo(int32_t type, int32_t dir, int32_t index, BusInfo& bu
     if (type != kAudio || index != 0 || (dir != kInput && dir != kOutput)) return kInvalidArgument;
     bus.mediaType = kAudio;
     bus.direction = dir;
-    bus.channelCount = dir == kInput ? 1 : 2;
+    bus.channelCount = dir == kInput && !stereoInput.get() ? 1 : 2;
     copyString(bus.name, dir == kInput ? "Input" : "Output");
     bus.busType = kMain;
     bus.flags = kDefaultActive;
@@ -168,18 +168,24 @@ tresult Effect::getState(IBStream* stream) {
     return writeState(stream, state) ? kResultOk : kResultFalse;
 }
 
-// One mono input and one stereo output, the only shape the effect has.
+// One stereo output, and one input, mono or (played as the mean of its two channels) stereo.
+// Any other shape is refused and the one there is kept; not while the effect plays, whose block
+// reads the input's shape.
 tresult Effect::setBusArrangements(SpeakerArrangement* inputs, int32_t numIns,
                                    SpeakerArrangement* outputs, int32_t numOuts) {
-    if (inputs == nullptr || outputs == nullptr || numIns != 1 || numOuts != 1) {
+    if (active.get() || inputs == nullptr || outputs == nullptr || numIns != 1 || numOuts != 1) {
         return kResultFalse;
     }
-    return inputs[0] == kMono && outputs[0] == kStereo ? kResultOk : kResultFalse;
+    if ((inputs[0] != kMono && inputs[0] != kStereo) || outputs[0] != kStereo) {
+        return kResultFalse;
+    }
+    stereoInput.set(inputs[0] == kStereo);
+    return kResultOk;
 }
 
 tresult Effect::getBusArrangement(int32_t dir, int32_t index, SpeakerArrangement& arr) {
     if (index != 0 || (dir != kInput && dir != kOutput)) return kInvalidArgument;
-    arr = dir == kInput ? kMono : kStereo;
+    arr = dir == kInput && !stereoInput.get() ? kMono : kStereo;
     return kResultOk;
 }
 

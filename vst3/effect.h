@@ -133,6 +133,9 @@ private:
     // `applied`.
     BypassFade bypass;
     Relaxed<bool> active{false};
+    // A stereo input the host asked for, played as the mean of its channels; set only while the
+    // effect is off.
+    Relaxed<bool> stereoInput{false};
     bool played = false;  // a sample has been played since switching on
     // Where the host hands over outputs that overlap each other, or an input shifted against an
     // output, the block's input is copied here before any output is written. Sized by

@@ -119,6 +119,8 @@ tresult Effect::process(ProcessData& data) {
     }
 
     const float* input = channelOf(data.inputs, data.numInputs, 0);
+    // A stereo input's second channel; a host that hands over only one is heard on that one.
+    const float* second = stereoInput.get() ? channelOf(data.inputs, data.numInputs, 1) : nullptr;
     float* left = channelOf(data.outputs, data.numOutputs, 0);
     float* right = channelOf(data.outputs, data.numOutputs, 1);
     const bool outputs = left != nullptr && right != nullptr;
@@ -127,8 +129,8 @@ tresult Effect::process(ProcessData& data) {
     // bypass that fades, or may come within the block, needs the dry input after the effect's
     // output is written, in place or not.
     const bool dry = !bypass.idle() || changes[kBypassIndex].queue != nullptr;
-    const bool copy =
-        input != nullptr && outputs && (dry || !layoutIsPlain(input, left, right, frames));
+    const bool copy = input != nullptr && outputs &&
+                      (dry || second != nullptr || !layoutIsPlain(input, left, right, frames));
     // Outputs over each other take the mix added to outputs cleared for the whole span, as the
     // VST call does it: clearing each piece would wipe what the one before it added.
     const bool added = copy && host_buffers::overlap(left, right, frames);
@@ -143,7 +145,12 @@ tresult Effect::process(ProcessData& data) {
         if (at >= spanEnd && at < frames) {
             spanStart = at;
             spanEnd = frames - at > scratchFrames ? at + scratchFrames : frames;
-            if (copy) {
+            if (copy && second != nullptr) {
+                // The mean, in float, as a host's mono fold of the two would be.
+                for (int32_t k = at; k < spanEnd; ++k) {
+                    scratch[k - at] = (input[k] + second[k]) * 0.5f;
+                }
+            } else if (copy) {
                 std::memcpy(scratch, input + at,
                             static_cast<std::size_t>(spanEnd - at) * sizeof(float));
             }
