@@ -1,11 +1,13 @@
 // The component and the processor's setup: interfaces, buses, switching on and off, the rate,
 // the state. The block call is in vst3/process.cpp.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
 #include "dsp/floating_point.h"
 #include "dsp/ramps.h"
+#include "dsp/tail.h"
 #include "vst3/abi/iids.h"
 #include "vst3/effect.h"
 #include "vst3/state.h"
@@ -142,6 +144,7 @@ tresult Effect::setActive(TBool state) {
     if (state != 0 && !active.get()) {
         core->suspend();
         bypass.settle();
+        silentFor = 0;
     }
     // Off, the values a state sets go to the core at once; on, the first block starts afresh.
     played = false;
@@ -194,7 +197,21 @@ tresult Effect::canProcessSampleSize(int32_t symbolicSampleSize) {
 }
 
 uint32_t Effect::getLatencySamples() { return 0; }
-uint32_t Effect::getTailSamples() { return 0; }
+uint32_t Effect::getTailSamples() {
+    const DesignedFloatingPoint modes;
+    return tailSamples();
+}
+
+uint32_t Effect::tailSamples() const {
+    const SweepDelayState& line = core->view();
+    const double farthest = std::max(
+        {line.sweepMax.get(), line.sweepPos.get(), line.delayBase.get(), line.restDelay.get()});
+    // A tap reads between two slots: the later of them, and one more for the rounding.
+    const double longest = std::ceil(farthest * line.samplesPerPosition) + 2.0;
+    const double ringing = ringingSamples(line.fFeedback.get(), longest);
+    return ringing < static_cast<double>(kInfiniteTail) ? static_cast<uint32_t>(ringing)
+                                                        : kInfiniteTail;
+}
 
 // A core made for the host's rate, playing the values the old one played. Only while the effect
 // is off, so that no block can be running on the core that goes.

@@ -110,6 +110,10 @@ private:
     // kBypassIndex) is the effect's own: on from 0.5, faded likewise. A program (kProgramIndex)
     // gives the seven its preset's values, in index order, as the LV2 edition's preset does.
     void change(int32_t index, float value);
+    // The samples the line rings for with the core's settings as they stand (kInfiniteTail from a
+    // Feedback of 1): its farthest tap, every echo down to -120 dBFS. From either thread: the
+    // fields it reads are relaxed ones.
+    uint32_t tailSamples() const;
     // Takes up the values a state set while the effect was on posted for the audio thread.
     void takePosted();
     // A scratch buffer of `frames` samples in place of the one there is: false, with the old one
@@ -137,6 +141,9 @@ private:
     // effect is off.
     Relaxed<bool> stereoInput{false};
     bool played = false;  // a sample has been played since switching on
+    // Samples of input the host has flagged silent since the last sound, up to the first past
+    // the tail: the audio thread's.
+    uint32_t silentFor = 0;
     // Where the host hands over outputs that overlap each other, or an input shifted against an
     // output, the block's input is copied here before any output is written. Sized by
     // setupProcessing from the host's longest block, on the main thread; a longer block is

@@ -190,6 +190,21 @@ tresult Effect::process(ProcessData& data) {
         at = end;
     }
     if (outputs) data.outputs[0].silenceFlags = 0;
+    // Input the host flags silent, every channel of it, with the tail past since the last sound:
+    // the outputs are silence, and flagged so that the host may skip them. The line ran on all
+    // the same, so that the sound that comes next plays as in a host that flags nothing.
+    const uint64_t silent = second != nullptr ? 3u : 1u;
+    if (input != nullptr && (data.inputs[0].silenceFlags & silent) == silent) {
+        if (outputs && silentFor >= tailSamples()) {
+            std::fill_n(left, frames, 0.0f);
+            std::fill_n(right, frames, 0.0f);
+            data.outputs[0].silenceFlags = 3;
+        }
+        const uint64_t total = uint64_t{silentFor} + static_cast<uint32_t>(frames);
+        silentFor = static_cast<uint32_t>(std::min<uint64_t>(total, kInfiniteTail - 1));
+    } else {
+        silentFor = 0;
+    }
     return kResultOk;
 }
 
