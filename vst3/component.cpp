@@ -53,7 +53,7 @@ Effect* Effect::create() {
     return effect;
 }
 
-Effect::Effect() : controller(*this) {
+Effect::Effect() : controller(*this), units(*this) {
     for (int32_t i = 0; i < kValueCount; ++i) {
         applied[i] = postedSeen[i] = i < kNumParams ? kParameters[i].programValue : 0.0f;
         current[i].set(applied[i]);
@@ -89,6 +89,8 @@ tresult Effect::queryInterface(const TUID iid, void** obj) {
         *obj = static_cast<IAudioProcessor*>(this);
     } else if (sameUid(iid, iid::kIEditController)) {
         *obj = static_cast<IEditController*>(&controller);
+    } else if (sameUid(iid, iid::kIUnitInfo)) {
+        *obj = static_cast<IUnitInfo*>(&units);
     } else {
         return kNoInterface;
     }

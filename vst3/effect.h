@@ -14,6 +14,7 @@
 #include "params/parameters.h"
 #include "vst3/abi/controller.h"
 #include "vst3/abi/processor.h"
+#include "vst3/abi/units.h"
 #include "vst3/programs.h"
 #include "vst3/state.h"
 
@@ -58,6 +59,41 @@ private:
     Effect& owner;
     double shown[kParameterCount];         // each parameter's normalised value as the panel has it
     IComponentHandler* handler = nullptr;  // the host's, told when a program sets the values
+};
+
+// The controller's units (vst3/units.cpp): the root alone, whose program list is the factory
+// presets, named as the program-change parameter's steps are. A part of the effect, as the
+// controller is; the host's main thread only.
+class ProgramUnits final : public IUnitInfo {
+public:
+    explicit ProgramUnits(Effect& effect) : owner(effect) {}
+
+    tresult TAVRENIX_VST3_API queryInterface(const TUID iid, void** obj) override;
+    uint32_t TAVRENIX_VST3_API addRef() override;
+    uint32_t TAVRENIX_VST3_API release() override;
+
+    int32_t TAVRENIX_VST3_API getUnitCount() override;
+    tresult TAVRENIX_VST3_API getUnitInfo(int32_t unitIndex, UnitInfo& info) override;
+    int32_t TAVRENIX_VST3_API getProgramListCount() override;
+    tresult TAVRENIX_VST3_API getProgramListInfo(int32_t listIndex, ProgramListInfo& info) override;
+    tresult TAVRENIX_VST3_API getProgramName(ProgramListID listId, int32_t programIndex,
+                                             String128 name) override;
+    tresult TAVRENIX_VST3_API getProgramInfo(ProgramListID listId, int32_t programIndex,
+                                             const char* attributeId,
+                                             String128 attributeValue) override;
+    tresult TAVRENIX_VST3_API hasProgramPitchNames(ProgramListID listId,
+                                                   int32_t programIndex) override;
+    tresult TAVRENIX_VST3_API getProgramPitchName(ProgramListID listId, int32_t programIndex,
+                                                  int16_t midiPitch, String128 name) override;
+    UnitID TAVRENIX_VST3_API getSelectedUnit() override;
+    tresult TAVRENIX_VST3_API selectUnit(UnitID unitId) override;
+    tresult TAVRENIX_VST3_API getUnitByBus(int32_t type, int32_t dir, int32_t busIndex,
+                                           int32_t channel, UnitID& unitId) override;
+    tresult TAVRENIX_VST3_API setUnitProgramData(int32_t listOrUnitId, int32_t programIndex,
+                                                 IBStream* data) override;
+
+private:
+    Effect& owner;
 };
 
 // The component and processor (vst3/component.cpp, vst3/process.cpp). The host calls process on
@@ -126,6 +162,7 @@ private:
     std::atomic<uint32_t> references{1};
     SweepDelayCore* core;
     EditController controller;
+    ProgramUnits units;
     // The values the core plays and the bypass, in the audio thread's hands while the effect is
     // on and in the main thread's while it is off; `current` shows them to getState.
     float applied[kValueCount];

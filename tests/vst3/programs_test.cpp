@@ -6,6 +6,7 @@
 #include <string>
 
 #include "params/presets.h"
+#include "vst3/abi/units.h"
 #include "vst3/rig.h"
 
 namespace vst3test {
@@ -133,6 +134,51 @@ TEST(Vst3Programs, TheControllersValuesFollowAndTheHostIsTold) {
               std::vector<int32_t>(kPresets, IComponentHandler::kParamValuesChanged));
     plugin.component->terminate();
     EXPECT_EQ(handler.references, 0u);
+}
+
+// The controller's units, as a host that lists programs by name reads them: the root alone, its
+// program list the presets, named as the program-change parameter names its steps.
+TEST(Vst3Programs, TheRootUnitsProgramListNamesThePresets) {
+    Plugin plugin;
+    ASSERT_TRUE(plugin);
+    void* obj = nullptr;
+    ASSERT_EQ(plugin.controller->queryInterface(iid::kIUnitInfo.bytes, &obj), kResultOk);
+    auto* units = static_cast<IUnitInfo*>(obj);
+    void* back = nullptr;
+    ASSERT_EQ(units->queryInterface(iid::kIEditController.bytes, &back), kResultOk);
+    EXPECT_EQ(back, static_cast<void*>(plugin.controller));
+    plugin.controller->release();
+
+    ASSERT_EQ(units->getUnitCount(), 1);
+    UnitInfo unit{};
+    ASSERT_EQ(units->getUnitInfo(0, unit), kResultOk);
+    EXPECT_EQ(unit.id, kRootUnitId);
+    EXPECT_EQ(unit.parentUnitId, kNoParentUnitId);
+    EXPECT_NE(unit.programListId, kNoProgramListId);
+    EXPECT_EQ(units->getUnitInfo(1, unit), kInvalidArgument);
+
+    ASSERT_EQ(units->getProgramListCount(), 1);
+    ProgramListInfo list{};
+    ASSERT_EQ(units->getProgramListInfo(0, list), kResultOk);
+    EXPECT_EQ(list.id, unit.programListId);
+    EXPECT_EQ(list.programCount, kPresets);
+    EXPECT_EQ(units->getProgramListInfo(1, list), kInvalidArgument);
+    for (int32_t p = 0; p < kPresets; ++p) {
+        String128 name{}, step{};
+        ASSERT_EQ(units->getProgramName(list.id, p, name), kResultOk);
+        ASSERT_EQ(plugin.controller->getParamStringByValue(kProgramId, programValueOf(p), step),
+                  kResultOk);
+        EXPECT_EQ(narrow(name), kFactoryPresets[p].label);
+        EXPECT_EQ(narrow(name), narrow(step));
+    }
+    String128 name{};
+    EXPECT_EQ(units->getProgramName(list.id, kPresets, name), kInvalidArgument);
+    EXPECT_EQ(units->getProgramName(list.id, -1, name), kInvalidArgument);
+    EXPECT_EQ(units->getProgramName(list.id + 1, 0, name), kInvalidArgument);
+    UnitID byBus = -5;
+    ASSERT_EQ(units->getUnitByBus(kAudio, kInput, 0, 0, byBus), kResultOk);
+    EXPECT_EQ(byBus, kRootUnitId);
+    units->release();
 }
 
 }  // namespace
