@@ -1,9 +1,13 @@
 // The component and the processor's setup: interfaces, buses, switching on and off, the rate,
 // the state. The block call is in vst3/process.cpp.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
 #include "dsp/floating_point.h"
+#include "dsp/ramps.h"
+#include "dsp/tail.h"
 #include "vst3/abi/iids.h"
 #include "vst3/effect.h"
 #include "vst3/state.h"
@@ -42,23 +46,38 @@ SweepDelayCore* coreAt(double rate, const float* values) {
 Effect* Effect::create() {
     const DesignedFloatingPoint modes;  // program 0's settings are worked out here
     auto* effect = new (std::nothrow) Effect();
-    if (effect != nullptr && effect->core == nullptr) {
+    if (effect != nullptr && (effect->core == nullptr || !effect->resizeScratch(kScratchDefault))) {
         delete effect;
         return nullptr;
     }
     return effect;
 }
 
-Effect::Effect() : controller(*this) {
-    for (int32_t i = 0; i < kNumParams; ++i) {
-        applied[i] = postedSeen[i] = kParameters[i].programValue;
+Effect::Effect() : controller(*this), units(*this) {
+    for (int32_t i = 0; i < kValueCount; ++i) {
+        applied[i] = postedSeen[i] = i < kNumParams ? kParameters[i].programValue : 0.0f;
         current[i].set(applied[i]);
         posted[i].set(applied[i]);
     }
+    bypass.resize(rampSamplesAt(kDesignRate));
     core = coreAt(kDesignRate, applied);
 }
 
-Effect::~Effect() { delete core; }
+Effect::~Effect() {
+    controller.dropHandler();
+    delete core;
+    delete[] scratch;
+}
+
+bool Effect::resizeScratch(int32_t frames) {
+    if (frames == scratchFrames) return true;
+    float* made = new (std::nothrow) float[static_cast<std::size_t>(frames)];
+    if (made == nullptr) return false;
+    delete[] scratch;
+    scratch = made;
+    scratchFrames = frames;
+    return true;
+}
 
 tresult Effect::queryInterface(const TUID iid, void** obj) {
     if (obj == nullptr) return kInvalidArgument;
@@ -70,6 +89,8 @@ tresult Effect::queryInterface(const TUID iid, void** obj) {
         *obj = static_cast<IAudioProcessor*>(this);
     } else if (sameUid(iid, iid::kIEditController)) {
         *obj = static_cast<IEditController*>(&controller);
+    } else if (sameUid(iid, iid::kIUnitInfo)) {
+        *obj = static_cast<IUnitInfo*>(&units);
     } else {
         return kNoInterface;
     }
@@ -88,7 +109,10 @@ uint32_t Effect::release() {
 // The host's context is not needed: the effect asks the host for nothing. Initializing again
 // (once as the component, once as the controller, as some hosts do with one object) is fine.
 tresult Effect::initialize(FUnknown*) { return kResultOk; }
-tresult Effect::terminate() { return kResultOk; }
+tresult Effect::terminate() {
+    controller.dropHandler();
+    return kResultOk;
+}
 
 // The controller is this object's own, found through queryInterface: no class to name.
 tresult Effect::getControllerClassId(TUID) { return kNotImplemented; }
@@ -102,7 +126,7 @@ tresult Effect::getBusInfo(int32_t type, int32_t dir, int32_t index, BusInfo& bu
     if (type != kAudio || index != 0 || (dir != kInput && dir != kOutput)) return kInvalidArgument;
     bus.mediaType = kAudio;
     bus.direction = dir;
-    bus.channelCount = dir == kInput ? 1 : 2;
+    bus.channelCount = dir == kInput && !stereoInput.get() ? 1 : 2;
     copyString(bus.name, dir == kInput ? "Input" : "Output");
     bus.busType = kMain;
     bus.flags = kDefaultActive;
@@ -119,7 +143,11 @@ tresult Effect::activateBus(int32_t type, int32_t dir, int32_t index, TBool) {
 // Switching on starts from an empty line, and from the values as they stand then.
 tresult Effect::setActive(TBool state) {
     const DesignedFloatingPoint modes;
-    if (state != 0 && !active.get()) core->suspend();
+    if (state != 0 && !active.get()) {
+        core->suspend();
+        bypass.settle();
+        silentFor = 0;
+    }
     // Off, the values a state sets go to the core at once; on, the first block starts afresh.
     played = false;
     active.set(state != 0);
@@ -133,6 +161,7 @@ tresult Effect::setState(IBStream* stream) {
     StateValues state;
     if (!readState(stream, state)) return kResultFalse;
     for (int32_t i = 0; i < kNumParams; ++i) posted[i].set(state.values[i]);
+    posted[kBypassIndex].set(state.bypass);
     if (!active.get()) takePosted();
     return kResultOk;
 }
@@ -140,21 +169,28 @@ tresult Effect::setState(IBStream* stream) {
 tresult Effect::getState(IBStream* stream) {
     StateValues state;
     for (int32_t i = 0; i < kNumParams; ++i) state.values[i] = current[i].get();
+    state.bypass = current[kBypassIndex].get();
     return writeState(stream, state) ? kResultOk : kResultFalse;
 }
 
-// One mono input and one stereo output, the only shape the effect has.
+// One stereo output, and one input, mono or (played as the mean of its two channels) stereo.
+// Any other shape is refused and the one there is kept; not while the effect plays, whose block
+// reads the input's shape.
 tresult Effect::setBusArrangements(SpeakerArrangement* inputs, int32_t numIns,
                                    SpeakerArrangement* outputs, int32_t numOuts) {
-    if (inputs == nullptr || outputs == nullptr || numIns != 1 || numOuts != 1) {
+    if (active.get() || inputs == nullptr || outputs == nullptr || numIns != 1 || numOuts != 1) {
         return kResultFalse;
     }
-    return inputs[0] == kMono && outputs[0] == kStereo ? kResultOk : kResultFalse;
+    if ((inputs[0] != kMono && inputs[0] != kStereo) || outputs[0] != kStereo) {
+        return kResultFalse;
+    }
+    stereoInput.set(inputs[0] == kStereo);
+    return kResultOk;
 }
 
 tresult Effect::getBusArrangement(int32_t dir, int32_t index, SpeakerArrangement& arr) {
     if (index != 0 || (dir != kInput && dir != kOutput)) return kInvalidArgument;
-    arr = dir == kInput ? kMono : kStereo;
+    arr = dir == kInput && !stereoInput.get() ? kMono : kStereo;
     return kResultOk;
 }
 
@@ -163,7 +199,21 @@ tresult Effect::canProcessSampleSize(int32_t symbolicSampleSize) {
 }
 
 uint32_t Effect::getLatencySamples() { return 0; }
-uint32_t Effect::getTailSamples() { return 0; }
+uint32_t Effect::getTailSamples() {
+    const DesignedFloatingPoint modes;
+    return tailSamples();
+}
+
+uint32_t Effect::tailSamples() const {
+    const SweepDelayState& line = core->view();
+    const double farthest = std::max(
+        {line.sweepMax.get(), line.sweepPos.get(), line.delayBase.get(), line.restDelay.get()});
+    // A tap reads between two slots: the later of them, and one more for the rounding.
+    const double longest = std::ceil(farthest * line.samplesPerPosition) + 2.0;
+    const double ringing = ringingSamples(line.fFeedback.get(), longest);
+    return ringing < static_cast<double>(kInfiniteTail) ? static_cast<uint32_t>(ringing)
+                                                        : kInfiniteTail;
+}
 
 // A core made for the host's rate, playing the values the old one played. Only while the effect
 // is off, so that no block can be running on the core that goes.
@@ -173,10 +223,17 @@ tresult Effect::setupProcessing(ProcessSetup& setup) {
         !SweepDelayCore::playsAt(setup.sampleRate)) {
         return kResultFalse;
     }
+    // The scratch buffer holds the longest block the host will hand over, so that no block of
+    // it is played in spans; a host that names none, or a wild number, gets one of its own.
+    const int32_t longest = setup.maxSamplesPerBlock;
+    if (!resizeScratch(longest < 1 ? kScratchDefault : std::min(longest, kScratchMost))) {
+        return kOutOfMemory;
+    }
     SweepDelayCore* made = coreAt(setup.sampleRate, applied);
     if (made == nullptr) return kOutOfMemory;
     delete core;
     core = made;
+    bypass.resize(rampSamplesAt(setup.sampleRate));  // the core's ramp length at the rate
     return kResultOk;
 }
 

@@ -41,10 +41,29 @@ float unitValueOf(double value) {
     return static_cast<float>(value < -kFar ? -kFar : (value > kFar ? kFar : value));
 }
 
+// The bypass is on from half way, as the processor plays it.
+bool bypassOn(double value) { return value >= 0.5; }
+
+// A normalised value in the row's unit, held to the unit's range: Sweep Time's normalised values
+// below its floor (300 ms of 20000) play as the floor, so they show and convert as it.
+double plainOf(int32_t index, double normalised) {
+    const double plain = unitsFromNormalised(index, normalised);
+    const Units& u = kParameters[index].units;
+    if (u.unit == nullptr || std::isnan(plain)) return plain;
+    return plain < u.minimum ? u.minimum : (plain > u.maximum ? u.maximum : plain);
+}
+
 }  // namespace
 
 EditController::EditController(Effect& effect) : owner(effect) {
     for (int32_t i = 0; i < kNumParams; ++i) shown[i] = kParameters[i].programValue;
+    shown[kBypassIndex] = 0.0;
+    shown[kProgramIndex] = 0.0;
+}
+
+void EditController::dropHandler() {
+    if (handler != nullptr) handler->release();
+    handler = nullptr;
 }
 
 tresult EditController::queryInterface(const TUID iid, void** obj) {
@@ -59,6 +78,7 @@ tresult EditController::setComponentState(IBStream* stream) {
     StateValues state;
     if (!readState(stream, state)) return kResultFalse;
     for (int32_t i = 0; i < kNumParams; ++i) shown[i] = state.values[i];
+    shown[kBypassIndex] = state.bypass;
     return kResultOk;
 }
 
@@ -66,9 +86,34 @@ tresult EditController::setComponentState(IBStream* stream) {
 tresult EditController::setState(IBStream*) { return kResultOk; }
 tresult EditController::getState(IBStream*) { return kResultOk; }
 
-int32_t EditController::getParameterCount() { return kNumParams; }
+int32_t EditController::getParameterCount() { return kParameterCount; }
 
 tresult EditController::getParameterInfo(int32_t paramIndex, ParameterInfo& info) {
+    if (paramIndex == kBypassIndex) {
+        // The host's own bypass switch: a toggle, off to begin with, automated like the rest.
+        info.id = kBypassIndex;
+        copyString(info.title, "Bypass");
+        copyString(info.shortTitle, "Bypass");
+        copyString(info.units, "");
+        info.stepCount = 1;
+        info.defaultNormalizedValue = 0.0;
+        info.unitId = 0;
+        info.flags = ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass;
+        return kResultOk;
+    }
+    if (paramIndex == kProgramIndex) {
+        // The factory presets as the root unit's program list, one step each.
+        info.id = kProgramIndex;
+        copyString(info.title, "Program");
+        copyString(info.shortTitle, "Program");
+        copyString(info.units, "");
+        info.stepCount = kProgramCount - 1;
+        info.defaultNormalizedValue = 0.0;
+        info.unitId = 0;
+        info.flags =
+            ParameterInfo::kCanAutomate | ParameterInfo::kIsList | ParameterInfo::kIsProgramChange;
+        return kResultOk;
+    }
     const Parameter* row = rowFor(paramIndex);
     if (row == nullptr) return kInvalidArgument;
     info.id = static_cast<uint32_t>(paramIndex);
@@ -89,11 +134,22 @@ tresult EditController::getParamStringByValue(uint32_t id, double valueNormalize
                                               String128 string) {
     const DesignedFloatingPoint modes;
     const Parameter* row = rowFor(static_cast<int32_t>(id));
-    if (row == nullptr || string == nullptr || std::isnan(valueNormalized)) {
+    const bool isBypass = id == static_cast<uint32_t>(kBypassIndex);
+    const bool isProgram = id == static_cast<uint32_t>(kProgramIndex);
+    if ((row == nullptr && !isBypass && !isProgram) || string == nullptr ||
+        std::isnan(valueNormalized)) {
         return kInvalidArgument;
     }
+    if (isBypass) {
+        copyString(string, bypassOn(valueNormalized) ? "On" : "Off");
+        return kResultOk;
+    }
+    if (isProgram) {
+        copyString(string, kFactoryPresets[programFor(valueNormalized)].label);
+        return kResultOk;
+    }
     const int32_t index = static_cast<int32_t>(id);
-    const double value = unitsFromNormalised(index, valueNormalized);
+    const double value = plainOf(index, valueNormalized);
     char text[kTextSize] = "";
     if (row->units.unit == nullptr) {
         for (const ScalePoint& mark : row->points) {
@@ -110,8 +166,27 @@ tresult EditController::getParamStringByValue(uint32_t id, double valueNormalize
 tresult EditController::getParamValueByString(uint32_t id, TChar* string, double& valueNormalized) {
     const DesignedFloatingPoint modes;
     const Parameter* row = rowFor(static_cast<int32_t>(id));
+    const bool isBypass = id == static_cast<uint32_t>(kBypassIndex);
+    const bool isProgram = id == static_cast<uint32_t>(kProgramIndex);
     char text[kTextSize];
-    if (row == nullptr || !asciiOf(string, text, sizeof text)) return kInvalidArgument;
+    if ((row == nullptr && !isBypass && !isProgram) || !asciiOf(string, text, sizeof text)) {
+        return kInvalidArgument;
+    }
+    if (isProgram) {
+        for (int32_t p = 0; p < kProgramCount; ++p) {
+            if (sameWord(kFactoryPresets[p].label, text)) {
+                valueNormalized = normalisedOfProgram(p);
+                return kResultOk;
+            }
+        }
+        return kResultFalse;
+    }
+    if (isBypass) {
+        const bool on = sameWord(text, "on") || sameWord(text, "1");
+        if (!on && !sameWord(text, "off") && !sameWord(text, "0")) return kResultFalse;
+        valueNormalized = on ? 1.0 : 0.0;
+        return kResultOk;
+    }
     const int32_t index = static_cast<int32_t>(id);
     for (const ScalePoint& mark : row->points) {
         char label[kTextSize];
@@ -130,29 +205,54 @@ tresult EditController::getParamValueByString(uint32_t id, TChar* string, double
 
 double EditController::normalizedParamToPlain(uint32_t id, double valueNormalized) {
     const DesignedFloatingPoint modes;
-    const double plain = unitsFromNormalised(static_cast<int32_t>(id), valueNormalized);
+    if (id == static_cast<uint32_t>(kBypassIndex)) return bypassOn(valueNormalized) ? 1.0 : 0.0;
+    if (id == static_cast<uint32_t>(kProgramIndex)) return programFor(valueNormalized);
+    if (rowFor(static_cast<int32_t>(id)) == nullptr) return 0.0;
+    const double plain = plainOf(static_cast<int32_t>(id), valueNormalized);
     return std::isnan(plain) ? 0.0 : plain;
 }
 
 double EditController::plainParamToNormalized(uint32_t id, double plainValue) {
     const DesignedFloatingPoint modes;
     if (std::isnan(plainValue)) return 0.0;
+    if (id == static_cast<uint32_t>(kBypassIndex)) return bypassOn(plainValue) ? 1.0 : 0.0;
+    if (id == static_cast<uint32_t>(kProgramIndex)) {
+        const double last = kProgramCount - 1;
+        return plainValue <= 0.0 ? 0.0
+                                 : (plainValue >= last ? 1.0 : std::floor(plainValue + 0.5) / last);
+    }
     const float normalised = normalisedFromUnits(static_cast<int32_t>(id), unitValueOf(plainValue));
     return std::isnan(normalised) ? 0.0 : normalised;
 }
 
 double EditController::getParamNormalized(uint32_t id) {
-    return id < static_cast<uint32_t>(kNumParams) ? shown[id] : 0.0;
+    return id < static_cast<uint32_t>(kParameterCount) ? shown[id] : 0.0;
 }
 
 tresult EditController::setParamNormalized(uint32_t id, double value) {
-    if (id >= static_cast<uint32_t>(kNumParams) || std::isnan(value)) return kInvalidArgument;
+    const DesignedFloatingPoint modes;
+    if (id >= static_cast<uint32_t>(kParameterCount) || std::isnan(value)) return kInvalidArgument;
     shown[id] = value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
+    if (id == static_cast<uint32_t>(kBypassIndex)) shown[id] = bypassOn(value) ? 1.0 : 0.0;
+    if (id == static_cast<uint32_t>(kProgramIndex)) {
+        // A program sets the seven (the processor does the same with the host's change), and the
+        // host is told to read them again.
+        const int32_t program = programFor(value);
+        for (int32_t i = 0; i < kNumParams; ++i) shown[i] = programValue(program, i);
+        if (handler != nullptr) handler->restartComponent(IComponentHandler::kParamValuesChanged);
+    }
     return kResultOk;
 }
 
-// Edits come only from a panel, and there is none: the handler is never called.
-tresult EditController::setComponentHandler(IComponentHandler*) { return kResultOk; }
+// Edits come only from a panel, and there is none: the handler is told only that a program set
+// the values. Held with a reference until the next handler or terminate.
+tresult EditController::setComponentHandler(IComponentHandler* given) {
+    if (given == handler) return kResultOk;
+    if (given != nullptr) given->addRef();
+    dropHandler();
+    handler = given;
+    return kResultOk;
+}
 IPlugView* EditController::createView(FIDString) { return nullptr; }
 
 }  // namespace vst3

@@ -9,10 +9,14 @@
 #include <cstdint>
 
 #include "core/sweep_delay_core.h"
+#include "dsp/bypass_fade.h"
 #include "dsp/relaxed.h"
 #include "params/parameters.h"
 #include "vst3/abi/controller.h"
 #include "vst3/abi/processor.h"
+#include "vst3/abi/units.h"
+#include "vst3/programs.h"
+#include "vst3/state.h"
 
 namespace tavrenix {
 namespace vst3 {
@@ -48,9 +52,48 @@ public:
     tresult TAVRENIX_VST3_API setComponentHandler(IComponentHandler* handler) override;
     IPlugView* TAVRENIX_VST3_API createView(FIDString name) override;
 
+    // Lets go of the host's handler, as terminate does.
+    void dropHandler();
+
 private:
     Effect& owner;
-    double shown[kNumParams];  // each parameter's normalised value as the panel has it
+    double shown[kParameterCount];         // each parameter's normalised value as the panel has it
+    IComponentHandler* handler = nullptr;  // the host's, told when a program sets the values
+};
+
+// The controller's units (vst3/units.cpp): the root alone, whose program list is the factory
+// presets, named as the program-change parameter's steps are. A part of the effect, as the
+// controller is; the host's main thread only.
+class ProgramUnits final : public IUnitInfo {
+public:
+    explicit ProgramUnits(Effect& effect) : owner(effect) {}
+
+    tresult TAVRENIX_VST3_API queryInterface(const TUID iid, void** obj) override;
+    uint32_t TAVRENIX_VST3_API addRef() override;
+    uint32_t TAVRENIX_VST3_API release() override;
+
+    int32_t TAVRENIX_VST3_API getUnitCount() override;
+    tresult TAVRENIX_VST3_API getUnitInfo(int32_t unitIndex, UnitInfo& info) override;
+    int32_t TAVRENIX_VST3_API getProgramListCount() override;
+    tresult TAVRENIX_VST3_API getProgramListInfo(int32_t listIndex, ProgramListInfo& info) override;
+    tresult TAVRENIX_VST3_API getProgramName(ProgramListID listId, int32_t programIndex,
+                                             String128 name) override;
+    tresult TAVRENIX_VST3_API getProgramInfo(ProgramListID listId, int32_t programIndex,
+                                             const char* attributeId,
+                                             String128 attributeValue) override;
+    tresult TAVRENIX_VST3_API hasProgramPitchNames(ProgramListID listId,
+                                                   int32_t programIndex) override;
+    tresult TAVRENIX_VST3_API getProgramPitchName(ProgramListID listId, int32_t programIndex,
+                                                  int16_t midiPitch, String128 name) override;
+    UnitID TAVRENIX_VST3_API getSelectedUnit() override;
+    tresult TAVRENIX_VST3_API selectUnit(UnitID unitId) override;
+    tresult TAVRENIX_VST3_API getUnitByBus(int32_t type, int32_t dir, int32_t busIndex,
+                                           int32_t channel, UnitID& unitId) override;
+    tresult TAVRENIX_VST3_API setUnitProgramData(int32_t listOrUnitId, int32_t programIndex,
+                                                 IBStream* data) override;
+
+private:
+    Effect& owner;
 };
 
 // The component and processor (vst3/component.cpp, vst3/process.cpp). The host calls process on
@@ -99,27 +142,53 @@ private:
 
     // Gives the core a normalised value (vst3/process.cpp): at once before the first sample since
     // switching on, since there is nothing to glide from, ramped after. A value the core already
-    // has changes nothing (a Delay sent again would restart the sweep).
+    // has changes nothing (a Delay sent again would restart the sweep). The bypass (index
+    // kBypassIndex) is the effect's own: on from 0.5, faded likewise. A program (kProgramIndex)
+    // gives the seven its preset's values, in index order, as the LV2 edition's preset does.
     void change(int32_t index, float value);
+    // The samples the line rings for with the core's settings as they stand (kInfiniteTail from a
+    // Feedback of 1): its farthest tap, every echo down to -120 dBFS. From either thread: the
+    // fields it reads are relaxed ones.
+    uint32_t tailSamples() const;
     // Takes up the values a state set while the effect was on posted for the audio thread.
     void takePosted();
+    // A scratch buffer of `frames` samples in place of the one there is: false, with the old one
+    // kept, when memory ran out.
+    bool resizeScratch(int32_t frames);
+    // Plays `frames` samples from `in` (the host's input, or its copy in the scratch buffer, or
+    // null for silence) over the outputs, or `added` to what they hold.
+    void playPiece(const float* in, bool added, float* left, float* right, int32_t frames);
 
     std::atomic<uint32_t> references{1};
     SweepDelayCore* core;
     EditController controller;
-    // The values the core plays, in the audio thread's hands while the effect is on and in the
-    // main thread's while it is off; `current` shows them to getState.
-    float applied[kNumParams];
-    Relaxed<float> current[kNumParams];
+    ProgramUnits units;
+    // The values the core plays and the bypass, in the audio thread's hands while the effect is
+    // on and in the main thread's while it is off; `current` shows them to getState.
+    float applied[kValueCount];
+    Relaxed<float> current[kValueCount];
     // A state set while the effect is on, for the audio thread to take up at its next block.
-    Relaxed<float> posted[kNumParams];
-    float postedSeen[kNumParams];
+    Relaxed<float> posted[kValueCount];
+    float postedSeen[kValueCount];
+    // The outputs' way from the effect to the dry input and back; the audio thread's, like
+    // `applied`.
+    BypassFade bypass;
     Relaxed<bool> active{false};
+    // A stereo input the host asked for, played as the mean of its channels; set only while the
+    // effect is off.
+    Relaxed<bool> stereoInput{false};
     bool played = false;  // a sample has been played since switching on
+    // Samples of input the host has flagged silent since the last sound, up to the first past
+    // the tail: the audio thread's.
+    uint32_t silentFor = 0;
     // Where the host hands over outputs that overlap each other, or an input shifted against an
-    // output, the input is copied here first (core/host_buffers.h); longer blocks run in pieces.
-    static constexpr int32_t kScratchFrames = 1024;
-    float scratch[kScratchFrames];
+    // output, the block's input is copied here before any output is written. Sized by
+    // setupProcessing from the host's longest block, on the main thread; a longer block is
+    // played in spans of this many samples.
+    static constexpr int32_t kScratchDefault = 4096;
+    static constexpr int32_t kScratchMost = 1 << 20;  // 4 MB: no host's block is longer
+    float* scratch = nullptr;
+    int32_t scratchFrames = 0;
 };
 
 }  // namespace vst3

@@ -40,13 +40,44 @@ struct Changes {
     int32_t next = 0;  // the first point not yet applied
 };
 
+// Whether the mix can be written straight over the outputs, each sample's input read before its
+// outputs are written: outputs apart from each other, and the input apart from both or exactly
+// one of them.
+bool layoutIsPlain(const float* in, const float* left, const float* right, int32_t frames) {
+    if (host_buffers::overlap(left, right, frames)) return false;
+    const bool inputApart =
+        !host_buffers::overlap(in, left, frames) && !host_buffers::overlap(in, right, frames);
+    return inputApart || in == left || in == right;
+}
+
 }  // namespace
 
+void Effect::playPiece(const float* in, bool added, float* left, float* right, int32_t frames) {
+    if (in == nullptr) {
+        // No input to read: silence out, the effect left where it stands.
+        std::fill_n(left, frames, 0.0f);
+        std::fill_n(right, frames, 0.0f);
+    } else if (added) {
+        core->addPannedMix(in, left, right, frames);
+    } else {
+        core->writePannedMix(in, left, right, frames);
+    }
+}
+
 void Effect::change(int32_t index, float value) {
+    if (index == kProgramIndex) {
+        const int32_t program = programFor(value);
+        for (int32_t i = 0; i < kNumParams; ++i) change(i, programValue(program, i));
+        return;
+    }
+    if (index == kBypassIndex) value = value >= 0.5f ? 1.0f : 0.0f;
     if (bitsOf(value) == bitsOf(applied[index])) return;
     applied[index] = value;
     current[index].set(value);
-    if (played) {
+    if (index == kBypassIndex) {
+        bypass.toDry = value != 0.0f;
+        if (!played) bypass.settle();
+    } else if (played) {
         core->rampParameter(index, value);
     } else {
         core->setParameter(index, value);
@@ -54,7 +85,7 @@ void Effect::change(int32_t index, float value) {
 }
 
 void Effect::takePosted() {
-    for (int32_t i = 0; i < kNumParams; ++i) {
+    for (int32_t i = 0; i < kValueCount; ++i) {
         const float value = posted[i].get();
         if (bitsOf(value) == bitsOf(postedSeen[i])) continue;
         postedSeen[i] = value;
@@ -70,15 +101,17 @@ tresult Effect::process(ProcessData& data) {
 
     // One queue per parameter: a second queue for the same one, or one for no parameter, is
     // ignored, and the search ends once every parameter has its queue.
-    Changes changes[kNumParams];
+    Changes changes[kParameterCount];
     if (IParameterChanges* in = data.inputParameterChanges) {
         const int32_t queues = std::min(in->getParameterCount(), kMostQueues);
         int32_t found = 0;
-        for (int32_t q = 0; q < queues && found < kNumParams; ++q) {
+        for (int32_t q = 0; q < queues && found < kParameterCount; ++q) {
             IParamValueQueue* queue = in->getParameterData(q);
             if (queue == nullptr) continue;
             const uint32_t id = queue->getParameterId();
-            if (id >= static_cast<uint32_t>(kNumParams) || changes[id].queue != nullptr) continue;
+            if (id >= static_cast<uint32_t>(kParameterCount) || changes[id].queue != nullptr) {
+                continue;
+            }
             changes[id].queue = queue;
             changes[id].points = std::min(std::max(queue->getPointCount(), 0), kMostPoints);
             ++found;
@@ -86,16 +119,48 @@ tresult Effect::process(ProcessData& data) {
     }
 
     const float* input = channelOf(data.inputs, data.numInputs, 0);
+    // A stereo input's second channel; a host that hands over only one is heard on that one.
+    const float* second = stereoInput.get() ? channelOf(data.inputs, data.numInputs, 1) : nullptr;
     float* left = channelOf(data.outputs, data.numOutputs, 0);
     float* right = channelOf(data.outputs, data.numOutputs, 1);
     const bool outputs = left != nullptr && right != nullptr;
+    // The block's input is copied before anything is written where an output could overwrite
+    // input not yet read: a piece between two changes must not spoil the next piece's input. A
+    // bypass that fades, or may come within the block, needs the dry input after the effect's
+    // output is written, in place or not.
+    const bool dry = !bypass.idle() || changes[kBypassIndex].queue != nullptr;
+    const bool copy = input != nullptr && outputs &&
+                      (dry || second != nullptr || !layoutIsPlain(input, left, right, frames));
+    // Outputs over each other take the mix added to outputs cleared for the whole span, as the
+    // VST call does it: clearing each piece would wipe what the one before it added.
+    const bool added = copy && host_buffers::overlap(left, right, frames);
 
     // Every point due at or before `at` applied, in parameter order; `end` comes back as the next
     // point's offset, or the block's end. An offset outside the block is held to it (a change
-    // beyond the end comes on the last sample), one before an applied point comes at once.
+    // beyond the end comes on the last sample), one before an applied point comes at once. A
+    // block longer than the scratch buffer is played in spans as long as it, each copied whole.
+    int32_t spanStart = 0;
+    int32_t spanEnd = 0;
     for (int32_t at = 0;;) {
-        int32_t end = frames;
-        for (int32_t id = 0; id < kNumParams; ++id) {
+        if (at >= spanEnd && at < frames) {
+            spanStart = at;
+            spanEnd = frames - at > scratchFrames ? at + scratchFrames : frames;
+            if (copy && second != nullptr) {
+                // The mean, in float, as a host's mono fold of the two would be.
+                for (int32_t k = at; k < spanEnd; ++k) {
+                    scratch[k - at] = (input[k] + second[k]) * 0.5f;
+                }
+            } else if (copy) {
+                std::memcpy(scratch, input + at,
+                            static_cast<std::size_t>(spanEnd - at) * sizeof(float));
+            }
+            if (added) {
+                std::fill(left + at, left + spanEnd, 0.0f);
+                std::fill(right + at, right + spanEnd, 0.0f);
+            }
+        }
+        int32_t end = spanEnd;
+        for (int32_t id = 0; id < kParameterCount; ++id) {
             Changes& c = changes[id];
             while (c.next < c.points) {
                 int32_t offset = 0;
@@ -115,20 +180,31 @@ tresult Effect::process(ProcessData& data) {
             }
         }
         if (end > at && outputs) {
-            if (input != nullptr) {
-                playOverHostBuffers(*core, input + at, left + at, right + at, end - at, scratch,
-                                    kScratchFrames);
-            } else {
-                // No input to read: silence out, the effect left where it stands.
-                std::fill(left + at, left + end, 0.0f);
-                std::fill(right + at, right + end, 0.0f);
-            }
+            const float* in =
+                copy ? scratch + (at - spanStart) : (input != nullptr ? input + at : nullptr);
+            playPiece(in, added, left + at, right + at, end - at);
+            if (copy) fadeToDry(bypass, in, left + at, right + at, end - at);
         }
         if (end > at) played = true;
         if (end >= frames) break;
         at = end;
     }
     if (outputs) data.outputs[0].silenceFlags = 0;
+    // Input the host flags silent, every channel of it, with the tail past since the last sound:
+    // the outputs are silence, and flagged so that the host may skip them. The line ran on all
+    // the same, so that the sound that comes next plays as in a host that flags nothing.
+    const uint64_t silent = second != nullptr ? 3u : 1u;
+    if (input != nullptr && (data.inputs[0].silenceFlags & silent) == silent) {
+        if (outputs && silentFor >= tailSamples()) {
+            std::fill_n(left, frames, 0.0f);
+            std::fill_n(right, frames, 0.0f);
+            data.outputs[0].silenceFlags = 3;
+        }
+        const uint64_t total = uint64_t{silentFor} + static_cast<uint32_t>(frames);
+        silentFor = static_cast<uint32_t>(std::min<uint64_t>(total, kInfiniteTail - 1));
+    } else {
+        silentFor = 0;
+    }
     return kResultOk;
 }
 

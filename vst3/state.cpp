@@ -9,7 +9,8 @@ namespace {
 
 constexpr char kMagic[4] = {'T', 'V', 'X', '3'};
 constexpr int32_t kHeaderBytes = 8;
-constexpr int32_t kStateBytes = kHeaderBytes + 4 * kNumParams;
+constexpr int32_t kFirstBytes = kHeaderBytes + 4 * kNumParams;  // version 1's
+constexpr int32_t kStateBytes = kFirstBytes + 4;                // the bypass after the values
 
 void putWord(unsigned char* at, uint32_t word) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(word >> (8 * i));
@@ -46,6 +47,9 @@ bool writeState(IBStream* stream, const StateValues& state) {
         std::memcpy(&bits, &state.values[i], sizeof bits);
         putWord(bytes + kHeaderBytes + 4 * i, bits);
     }
+    uint32_t bypass;
+    std::memcpy(&bypass, &state.bypass, sizeof bypass);
+    putWord(bytes + kFirstBytes, bypass);
     int32_t done = 0;
     while (done < kStateBytes) {
         int32_t written = 0;
@@ -61,14 +65,19 @@ bool readState(IBStream* stream, StateValues& state) {
     unsigned char bytes[kStateBytes];
     if (!readExactly(stream, bytes, kHeaderBytes)) return false;
     if (std::memcmp(bytes, kMagic, sizeof kMagic) != 0 || wordAt(bytes + 4) == 0) return false;
-    if (!readExactly(stream, bytes + kHeaderBytes, kStateBytes - kHeaderBytes)) return false;
+    const int32_t length = wordAt(bytes + 4) == 1 ? kFirstBytes : kStateBytes;
+    if (!readExactly(stream, bytes + kHeaderBytes, length - kHeaderBytes)) return false;
     StateValues read;
-    for (int32_t i = 0; i < kNumParams; ++i) {
+    float bypass = 0.0f;
+    for (int32_t i = 0; i <= kNumParams; ++i) {
+        if (i == kNumParams && length == kFirstBytes) break;
         const uint32_t bits = wordAt(bytes + kHeaderBytes + 4 * i);
-        std::memcpy(&read.values[i], &bits, sizeof bits);
+        float& value = i < kNumParams ? read.values[i] : bypass;
+        std::memcpy(&value, &bits, sizeof bits);
         // !(a && b) so that a NaN fails too.
-        if (!(read.values[i] >= 0.0f && read.values[i] <= 1.0f)) return false;
+        if (!(value >= 0.0f && value <= 1.0f)) return false;
     }
+    read.bypass = bypass >= 0.5f ? 1.0f : 0.0f;
     state = read;
     return true;
 }

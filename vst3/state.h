@@ -1,6 +1,6 @@
 // The bytes the edition saves in a host's session and reads back (docs/vst3.md): "TVX3", a
-// version, then the seven normalised values, all little-endian whatever the processor, so that a
-// session moves between machines.
+// version, the seven normalised values, then (from version 2) the bypass, all little-endian
+// whatever the processor, so that a session moves between machines.
 #pragma once
 
 #include <cstdint>
@@ -11,12 +11,17 @@
 namespace tavrenix {
 namespace vst3 {
 
-// What this build writes. A reader takes any later version too, as long as it starts with the
-// seven values: later versions only add bytes after them.
-constexpr uint32_t kStateVersion = 1;
+// What this build writes. A reader takes version 1 (no bypass: off) and any later version too,
+// as long as it starts as version 2 does: later versions only add bytes after the bypass.
+constexpr uint32_t kStateVersion = 2;
+
+// The host-facing values beyond the seven of the table, by id: the bypass follows them.
+constexpr int32_t kBypassIndex = kNumParams;
+constexpr int32_t kValueCount = kNumParams + 1;
 
 struct StateValues {
     float values[kNumParams];
+    float bypass = 0.0f;  // 0 or 1
 };
 
 // Writes the state to the host's stream: false where the stream took fewer bytes.
@@ -24,6 +29,7 @@ bool writeState(IBStream* stream, const StateValues& state);
 
 // Reads a state: false, with `state` untouched, for a null stream, one that ends early, another
 // format's bytes, version 0, or a value that is not a normalised one (NaN, outside 0 to 1).
+// A bypass read is held to 0 or 1, as the processor plays it.
 bool readState(IBStream* stream, StateValues& state);
 
 }  // namespace vst3

@@ -2,6 +2,8 @@
 // for bit; a change from the host's queue at its own sample and not before.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "vst3/rig.h"
 
 namespace vst3test {
@@ -105,15 +107,16 @@ struct Layout {
     const char* what;
     std::size_t inAt, leftAt, rightAt;  // where each buffer starts in one block of memory
     int32_t frames;
+    int32_t changeAt = 0;  // where Effect moves within the block, or 0 for no change
 };
 
 // How a host may lay out its buffers: apart; in place, as Ardour runs, the input one of the
 // outputs; both outputs in one buffer. Each plays what the core's mix added to cleared outputs
 // laid out the same way plays for a copy of the input: where the outputs are apart, the bits of
-// writePannedMix over separate buffers. Buffers that overlap in any other way are run in pieces
-// of the edition's scratch buffer, so within one piece they play so too.
+// writePannedMix over separate buffers. An input that overlaps an output any other way is read
+// whole before any output is written: however long the block, and wherever a change splits it.
 TEST(Vst3Audio, EveryLayoutOfTheBuffersPlaysTheCoresMix) {
-    constexpr std::size_t n = 2048;
+    constexpr std::size_t n = 4096;
     const Layout layouts[] = {
         {"apart", 0, n, 2 * n, 2048},
         {"the input on the left output", 0, 0, n, 2048},
@@ -122,6 +125,11 @@ TEST(Vst3Audio, EveryLayoutOfTheBuffersPlaysTheCoresMix) {
         {"outputs half over each other", 0, n, n + 256, 512},
         {"the input a sample after the left output", 1, 0, n + 1, 2048},
         {"the input a sample before the left output", 0, 1, n + 1, 512},
+        {"the input a sample before the left output, a long block", 0, 1, n + 1, 4096},
+        {"the input 100 samples before the right output", 0, n, 100, 2048},
+        {"the input on the left output, a change", 0, 0, n, 2048, 700},
+        {"the input a sample before the left output, a change", 0, 1, n + 1, 2048, 700},
+        {"outputs half over each other, a change", 0, n, n + 256, 512, 100},
     };
     const std::vector<float> input = noise(n);
     for (const Layout& l : layouts) {
@@ -130,6 +138,10 @@ TEST(Vst3Audio, EveryLayoutOfTheBuffersPlaysTheCoresMix) {
         Plugin plugin;
         ASSERT_TRUE(plugin);
         plugin.start(44100.0);
+        Render first;
+        const std::vector<float> silence(64, 0.0f);
+        ParamChanges initial = changesTo(kMoved);
+        plugin.block(silence.data(), 64, first, &initial);  // so that the change ramps
         float* ins[] = {memory.data() + l.inAt};
         float* outs[] = {memory.data() + l.leftAt, memory.data() + l.rightAt};
         AudioBusBuffers inBus{1, 0, {}};
@@ -142,20 +154,70 @@ TEST(Vst3Audio, EveryLayoutOfTheBuffersPlaysTheCoresMix) {
         data.numInputs = data.numOutputs = 1;
         data.inputs = &inBus;
         data.outputs = &outBus;
-        ParamChanges changes = changesTo(kMoved);
-        data.inputParameterChanges = &changes;
+        ParamChanges change({ParamQueue(1, {{l.changeAt, 0.9}})});
+        if (l.changeAt > 0) data.inputParameterChanges = &change;
         ASSERT_EQ(plugin.processor->process(data), kResultOk) << l.what;
 
         SweepDelayCore core(44100.0);
         setValues(core, kMoved);
+        coreRender(core, silence, 64);
         std::vector<float> expected(memory.size(), 0.0f);
+        const int32_t split = l.changeAt > 0 ? l.changeAt : l.frames;
         core.addPannedMix(input.data(), expected.data() + l.leftAt, expected.data() + l.rightAt,
-                          l.frames);
+                          split);
+        if (l.changeAt > 0) {
+            core.rampParameter(1, 0.9f);
+            core.addPannedMix(input.data() + split, expected.data() + l.leftAt + split,
+                              expected.data() + l.rightAt + split, l.frames - split);
+        }
         for (std::size_t at : {l.leftAt, l.rightAt}) {
             const std::vector<float> got(memory.begin() + at, memory.begin() + at + l.frames);
             const std::vector<float> want(expected.begin() + at, expected.begin() + at + l.frames);
             EXPECT_TRUE(sameBits(got, want)) << l.what << (at == l.leftAt ? " (left)" : " (right)");
         }
+    }
+}
+
+// A block longer than the host said its blocks would be is played in spans of the scratch
+// buffer: where the buffers lie apart, the same bits; where they overlap, nothing read or
+// written outside them (the sanitizers' builds check) and every sample a number.
+TEST(Vst3Audio, ABlockLongerThanTheHostSaidPlaysSafely) {
+    constexpr int32_t kLongest = 64;
+    constexpr int32_t kLong = 1000;
+    const std::vector<float> input = noise(kLong);
+    for (std::size_t shift : {std::size_t{0}, std::size_t{1}}) {
+        std::vector<float> memory(3 * kLong + 4, 0.6875f);
+        const std::size_t inAt = shift == 0 ? 2 * kLong : 0;
+        std::copy(input.begin(), input.end(), memory.begin() + inAt);
+        Plugin plugin;
+        ASSERT_TRUE(plugin);
+        SpeakerArrangement in = kMono, out = kStereo;
+        ASSERT_EQ(plugin.processor->setBusArrangements(&in, 1, &out, 1), kResultOk);
+        ProcessSetup setup{kRealtime, kSample32, kLongest, 44100.0};
+        ASSERT_EQ(plugin.processor->setupProcessing(setup), kResultOk);
+        ASSERT_EQ(plugin.component->setActive(1), kResultOk);
+        plugin.active = true;
+        float* ins[] = {memory.data() + inAt};
+        float* outs[] = {memory.data() + shift, memory.data() + kLong + shift};
+        AudioBusBuffers inBus{1, 0, {}};
+        inBus.channelBuffers32 = ins;
+        AudioBusBuffers outBus{2, 0, {}};
+        outBus.channelBuffers32 = outs;
+        ProcessData data{};
+        data.symbolicSampleSize = kSample32;
+        data.numSamples = kLong;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &inBus;
+        data.outputs = &outBus;
+        ASSERT_EQ(plugin.processor->process(data), kResultOk);
+        const std::vector<float> left(outs[0], outs[0] + kLong);
+        const std::vector<float> right(outs[1], outs[1] + kLong);
+        if (shift == 0) {
+            SweepDelayCore core(44100.0);
+            EXPECT_TRUE(sameBits(Render{left, right}, coreRender(core, input, kLong)));
+        }
+        for (float s : left) ASSERT_TRUE(std::isfinite(s));
+        for (float s : right) ASSERT_TRUE(std::isfinite(s));
     }
 }
 

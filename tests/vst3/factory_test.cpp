@@ -155,10 +155,11 @@ struct Arrangements {
     tresult expected;
 };
 
-TEST(Vst3Instance, TakesOnlyMonoInStereoOut) {
+TEST(Vst3Instance, TakesMonoOrStereoInStereoOut) {
     const Arrangements cases[] = {
         {{kMono}, {kStereo}, kResultOk},
-        {{kStereo}, {kStereo}, kResultFalse},
+        {{kStereo}, {kStereo}, kResultOk},
+        {{7}, {kStereo}, kResultFalse},
         {{kMono}, {kMono}, kResultFalse},
         {{kStereo}, {kMono}, kResultFalse},
         {{}, {kStereo}, kResultFalse},

@@ -45,6 +45,26 @@ public:
     }
 };
 
+// Counts what the controller tells the host.
+class ComponentHandler final : public IComponentHandler {
+public:
+    tresult TAVRENIX_VST3_API queryInterface(const TUID iid, void** obj) override {
+        return answer(this, iid::kIComponentHandler, iid, obj);
+    }
+    uint32_t TAVRENIX_VST3_API addRef() override { return ++references; }
+    uint32_t TAVRENIX_VST3_API release() override { return --references; }
+    tresult TAVRENIX_VST3_API beginEdit(uint32_t) override { return kResultOk; }
+    tresult TAVRENIX_VST3_API performEdit(uint32_t, double) override { return kResultOk; }
+    tresult TAVRENIX_VST3_API endEdit(uint32_t) override { return kResultOk; }
+    tresult TAVRENIX_VST3_API restartComponent(int32_t flags) override {
+        restarts.push_back(flags);
+        return kResultOk;
+    }
+
+    uint32_t references = 0;  // the references the plug-in holds
+    std::vector<int32_t> restarts;
+};
+
 struct Point {
     int32_t offset;
     double value;

@@ -36,7 +36,7 @@ const Expected kExpected[kNumParams] = {
 TEST(Vst3Parameters, ListsTheSevenOfTheTable) {
     Plugin plugin;
     ASSERT_TRUE(plugin);
-    ASSERT_EQ(plugin.controller->getParameterCount(), kNumParams);
+    ASSERT_EQ(plugin.controller->getParameterCount(), kParameterCount);
     for (int32_t i = 0; i < kNumParams; ++i) {
         ParameterInfo info{};
         ASSERT_EQ(plugin.controller->getParameterInfo(i, info), kResultOk);
@@ -53,7 +53,7 @@ TEST(Vst3Parameters, ListsTheSevenOfTheTable) {
         EXPECT_EQ(plugin.controller->getParamNormalized(info.id), e.defaultValue) << e.title;
     }
     ParameterInfo info{};
-    for (int32_t index : {-1, int32_t{kNumParams}, 1 << 30}) {
+    for (int32_t index : {-1, kParameterCount, 1 << 30}) {
         EXPECT_EQ(plugin.controller->getParameterInfo(index, info), kInvalidArgument) << index;
     }
 }
@@ -79,7 +79,8 @@ TEST(Vst3Parameters, ShowValuesInTheirUnits) {
         EXPECT_EQ(narrow(text), c.text) << c.id << " at " << c.normalised;
     }
     String128 text{};
-    EXPECT_EQ(plugin.controller->getParamStringByValue(kNumParams, 0.5, text), kInvalidArgument);
+    EXPECT_EQ(plugin.controller->getParamStringByValue(kFirstUnusedId, 0.5, text),
+              kInvalidArgument);
     EXPECT_EQ(plugin.controller->getParamStringByValue(0, NAN, text), kInvalidArgument);
 }
 
@@ -107,7 +108,7 @@ TEST(Vst3Parameters, ReadTheirOwnTextsBack) {
     }
     std::u16string text = wide("1");
     double value = 0.0;
-    EXPECT_EQ(plugin.controller->getParamValueByString(kNumParams, text.data(), value),
+    EXPECT_EQ(plugin.controller->getParamValueByString(kFirstUnusedId, text.data(), value),
               kInvalidArgument);
     EXPECT_EQ(plugin.controller->getParamValueByString(0, nullptr, value), kInvalidArgument);
     // A text that never ends within its 128 units is refused without reading past them.
@@ -125,7 +126,40 @@ TEST(Vst3Parameters, ConvertBetweenNormalisedAndPlain) {
     EXPECT_NEAR(plugin.controller->plainParamToNormalized(1, 50.0), 0.5, 1e-9);
     EXPECT_NEAR(plugin.controller->plainParamToNormalized(6, 1e300), 1.0, 1e-9);
     EXPECT_EQ(plugin.controller->plainParamToNormalized(6, NAN), 0.0);
-    EXPECT_EQ(plugin.controller->normalizedParamToPlain(kNumParams, 0.5), 0.0);
+    EXPECT_EQ(plugin.controller->normalizedParamToPlain(kFirstUnusedId, 0.5), 0.0);
+}
+
+struct Range {
+    uint32_t id;
+    double lowest, highest;  // the plain values at normalised 0 and 1
+};
+
+// The plain range of each parameter in a unit is the unit's, as the LV2 control has it: Sweep
+// Time's normalised values below its floor play as 300 ms, so they show and convert as 300 ms,
+// and each end converts back to the normalised value that plays it.
+TEST(Vst3Parameters, PlainRangesAreTheUnitsRanges) {
+    const Range cases[] = {
+        {0, 0.0, 1.5151515f}, {1, 0.0, 100.0},      {2, 0.0, 100.0},
+        {3, 300.0, 20000.0},  {4, 0.0, 1.5151515f}, {6, -100.0, 100.0},
+    };
+    Plugin plugin;
+    ASSERT_TRUE(plugin);
+    IEditController& c = *plugin.controller;
+    for (const Range& r : cases) {
+        EXPECT_EQ(c.normalizedParamToPlain(r.id, 0.0), r.lowest) << r.id;
+        EXPECT_EQ(c.normalizedParamToPlain(r.id, 1.0), r.highest) << r.id;
+        const auto index = static_cast<int32_t>(r.id);
+        for (double plain : {r.lowest, r.highest}) {
+            const double normalised = c.plainParamToNormalized(r.id, plain);
+            EXPECT_EQ(normalised, tavrenix::normalisedFromUnits(index, static_cast<float>(plain)))
+                << r.id << " at " << plain;
+            EXPECT_EQ(c.normalizedParamToPlain(r.id, normalised), plain) << r.id << " at " << plain;
+        }
+    }
+    EXPECT_EQ(c.plainParamToNormalized(3, 100.0), 0.015f);
+    String128 text{};
+    ASSERT_EQ(c.getParamStringByValue(3, 0.0, text), kResultOk);
+    EXPECT_EQ(narrow(text), "300.00 ms");
 }
 
 // The panel's values are the controller's: held to 0 to 1, NaN and wild ids refused, and the
@@ -141,8 +175,8 @@ TEST(Vst3Parameters, PanelValuesAreKeptApartFromTheSound) {
     EXPECT_EQ(plugin.controller->getParamNormalized(2), 0.0);
     EXPECT_EQ(plugin.controller->setParamNormalized(3, NAN), kInvalidArgument);
     EXPECT_EQ(plugin.controller->getParamNormalized(3), 0.2f);
-    EXPECT_EQ(plugin.controller->setParamNormalized(kNumParams, 0.5), kInvalidArgument);
-    EXPECT_EQ(plugin.controller->getParamNormalized(kNumParams), 0.0);
+    EXPECT_EQ(plugin.controller->setParamNormalized(kFirstUnusedId, 0.5), kInvalidArgument);
+    EXPECT_EQ(plugin.controller->getParamNormalized(kFirstUnusedId), 0.0);
 
     Plugin fresh;
     ASSERT_TRUE(fresh);

@@ -31,6 +31,12 @@ using tavrenix::SweepDelayCore;
 
 using Values = std::vector<float>;  // one normalised value per parameter, by index
 
+// The ids beyond the table's seven, written out so that one moved by mistake shows.
+constexpr uint32_t kBypassId = 7;
+constexpr uint32_t kProgramId = 8;
+constexpr int32_t kParameterCount = 9;  // the seven, the bypass and the program
+constexpr uint32_t kFirstUnusedId = 9;  // no parameter's
+
 // The module, loaded once for all the tests, as hosts keep it loaded.
 class Module {
 public:

@@ -53,7 +53,7 @@ std::vector<Wild> wildQueues() {
         {"values beyond 0 and 1", one(6, {{5, 7.0}, {99, -1e300}}), one(6, {{5, 1.0}, {99, 0.0}})});
     cases.push_back(
         {"infinities", one(2, {{5, INFINITY}, {9, -INFINITY}}), one(2, {{5, 1.0}, {9, 0.0}})});
-    cases.push_back({"queues for no parameter", one(kNumParams, {{3, 0.5}}), ParamChanges()});
+    cases.push_back({"queues for no parameter", one(kFirstUnusedId, {{3, 0.5}}), ParamChanges()});
     cases.push_back({"the highest id", one(UINT32_MAX, {{3, 0.5}}), ParamChanges()});
     cases.push_back({"a second queue for one parameter",
                      ParamChanges({ParamQueue(1, {{10, 0.2}}), ParamQueue(1, {{20, 0.9}})}),
@@ -153,6 +153,52 @@ TEST(Vst3Robustness, MissingBuffersAreNeitherReadNorWritten) {
         const float expected = s.outputsSilent ? 0.0f : 0.25f;
         EXPECT_EQ(std::count(left.begin(), left.end(), expected), kBlock) << s.what;
         EXPECT_EQ(std::count(right.begin(), right.end(), expected), kBlock) << s.what;
+    }
+}
+
+struct Longest {
+    int32_t maxSamplesPerBlock;
+    bool wholeBlockAtOnce;  // the scratch buffer holds the block: the core's mix to the bit
+};
+
+// A longest block no host means (none, below none, beyond any memory) gets a scratch buffer of
+// the edition's own, and one of a single sample plays in spans of one: an input a sample before
+// the left output is read whole where the buffer holds the block, and nothing outside the
+// buffers is touched either way (in spans of one, each output sample becomes the next input
+// sample, a loop that may run away: no host lays out its buffers and lies so).
+TEST(Vst3Robustness, WildLongestBlocksStillPlay) {
+    const Longest cases[] = {{0, true}, {-5, true}, {INT32_MAX, true}, {1, false}};
+    constexpr int32_t kFrames = 700;
+    const std::vector<float> input = noise(kFrames);
+    for (const Longest& c : cases) {
+        Plugin plugin;
+        ASSERT_TRUE(plugin);
+        ProcessSetup setup{kRealtime, kSample32, c.maxSamplesPerBlock, 44100.0};
+        ASSERT_EQ(plugin.processor->setupProcessing(setup), kResultOk) << c.maxSamplesPerBlock;
+        ASSERT_EQ(plugin.component->setActive(1), kResultOk);
+        plugin.active = true;
+        std::vector<float> memory(2 * kFrames + 2, 0.6875f);
+        std::copy(input.begin(), input.end(), memory.begin());
+        float* ins[] = {memory.data()};
+        float* outs[] = {memory.data() + 1, memory.data() + kFrames + 2};
+        AudioBusBuffers inBus{1, 0, {}};
+        inBus.channelBuffers32 = ins;
+        AudioBusBuffers outBus{2, 0, {}};
+        outBus.channelBuffers32 = outs;
+        ProcessData data{};
+        data.symbolicSampleSize = kSample32;
+        data.numSamples = kFrames;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &inBus;
+        data.outputs = &outBus;
+        ASSERT_EQ(plugin.processor->process(data), kResultOk) << c.maxSamplesPerBlock;
+        const std::vector<float> left(outs[0], outs[0] + kFrames);
+        const std::vector<float> right(outs[1], outs[1] + kFrames);
+        if (c.wholeBlockAtOnce) {
+            SweepDelayCore core(44100.0);
+            EXPECT_TRUE(sameBits(Render{left, right}, coreRender(core, input, kFrames)))
+                << c.maxSamplesPerBlock;
+        }
     }
 }
 

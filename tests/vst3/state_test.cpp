@@ -21,12 +21,14 @@ void putFloat(std::vector<uint8_t>& bytes, float value) {
     putWord(bytes, bits);
 }
 
-// A state as the format has it: the magic, a version, the values, and any bytes after them.
-std::vector<uint8_t> stateBytes(const Values& values, uint32_t version = 1,
-                                const char* magic = "TVX3") {
+// A state as the format has it: the magic, a version, the values and, from version 2, the
+// bypass.
+std::vector<uint8_t> stateBytes(const Values& values, uint32_t version = 2,
+                                const char* magic = "TVX3", float bypass = 0.0f) {
     std::vector<uint8_t> bytes(magic, magic + 4);
     putWord(bytes, version);
     for (float v : values) putFloat(bytes, v);
+    if (version >= 2) putFloat(bytes, bypass);
     return bytes;
 }
 
@@ -66,9 +68,9 @@ TEST(Vst3State, RoundTripPlaysTheSameBits) {
     EXPECT_TRUE(sameBits(restored.render(input, 256, nullptr), fresh.render(input, 256, &again)));
 }
 
-// A later version may add bytes after the values: they are left unread.
-TEST(Vst3State, LaterVersionsAreReadUpToTheValues) {
-    std::vector<uint8_t> bytes = stateBytes(kMoved, 2);
+// A later version may add bytes after the bypass: they are left unread.
+TEST(Vst3State, LaterVersionsAreReadUpToTheBypass) {
+    std::vector<uint8_t> bytes = stateBytes(kMoved, 3);
     bytes.insert(bytes.end(), {0xDE, 0xAD, 0xBE, 0xEF, 0x01});
     Plugin plugin;
     ASSERT_TRUE(plugin);
@@ -98,9 +100,12 @@ std::vector<Garbled> garbledStates() {
         {"nothing", {}},
         {"the magic alone", {'T', 'V', 'X', '3'}},
         {"no values", stateBytes({})},
-        {"one value short", {good.begin(), good.end() - 4}},
+        {"the bypass missing", {good.begin(), good.end() - 4}},
+        {"one value short", {good.begin(), good.end() - 8}},
         {"one byte short", {good.begin(), good.end() - 1}},
         {"another magic", stateBytes(kMoved, 1, "TVX2")},
+        {"a bypass above 1", stateBytes(kMoved, 2, "TVX3", 2.0f)},
+        {"a NaN bypass", stateBytes(kMoved, 2, "TVX3", NAN)},
         {"version 0", stateBytes(kMoved, 0)},
         {"a NaN", stateBytes(nan)},
         {"a value above 1", stateBytes(above)},

@@ -35,8 +35,24 @@ struct ParameterInfo {
 static_assert(offsetof(ParameterInfo, defaultNormalizedValue) == 776, "the default at 776");
 static_assert(sizeof(ParameterInfo) == 792, "ParameterInfo: 792 bytes");
 
-// The host's side of edits from a panel; the edition has no panel and keeps it only to hand back.
-class IComponentHandler;
+// The host's side of the controller: edits from a panel (the edition has none), and the word that
+// values changed without one, as choosing a program changes the seven it sets.
+class IComponentHandler : public FUnknown {
+public:
+    enum RestartFlags : int32_t {
+        kReloadComponent = 1 << 0,
+        kIoChanged = 1 << 1,
+        kParamValuesChanged = 1 << 2,  // read every parameter's value again
+        kLatencyChanged = 1 << 3,
+    };
+    virtual tresult TAVRENIX_VST3_API beginEdit(uint32_t id) = 0;
+    virtual tresult TAVRENIX_VST3_API performEdit(uint32_t id, double valueNormalized) = 0;
+    virtual tresult TAVRENIX_VST3_API endEdit(uint32_t id) = 0;
+    virtual tresult TAVRENIX_VST3_API restartComponent(int32_t flags) = 0;
+
+protected:
+    ~IComponentHandler() = default;
+};
 // A panel; the edition offers none.
 class IPlugView;
 

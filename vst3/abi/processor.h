@@ -39,6 +39,10 @@ using SpeakerArrangement = uint64_t;
 constexpr SpeakerArrangement kMono = 1;
 constexpr SpeakerArrangement kStereo = 3;
 
+// What getTailSamples answers for an effect that never stops ringing; 0 is no tail at all.
+constexpr uint32_t kNoTail = 0;
+constexpr uint32_t kInfiniteTail = 0xFFFFFFFFu;
+
 enum SymbolicSampleSize : int32_t { kSample32 = 0, kSample64 = 1 };
 enum ProcessMode : int32_t { kRealtime = 0, kPrefetch = 1, kOffline = 2 };
 
