@@ -50,8 +50,11 @@ TEST(Vst3ListJson, TavrenixGivesItsParametersInTheirUnitsAndTheValuesSet) {
     ASSERT_EQ(listing["buses"].size(), 2u);
     EXPECT_EQ(listing["buses"][1]["direction"], "output");
     EXPECT_EQ(listing["buses"][1]["channels"], 2);
-    ASSERT_EQ(listing["parameters"].size(), 7u);
-    for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(listing["parameters"][i]["id"], i);
+    // The seven, then the host's bypass toggle and the program list of the factory presets.
+    ASSERT_EQ(listing["parameters"].size(), 9u);
+    for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(listing["parameters"][i]["id"], i);
+    EXPECT_EQ(parameter(listing, "Bypass")["steps"], 1);
+    EXPECT_EQ(parameter(listing, "Program")["steps"], 6);
 
     const json& feedback = parameter(listing, "Feedback");
     EXPECT_EQ(feedback["units"], "%");
