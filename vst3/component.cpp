@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "dsp/delay_line.h"
 #include "dsp/floating_point.h"
 #include "dsp/ramps.h"
 #include "dsp/tail.h"
@@ -17,12 +18,6 @@ namespace tavrenix {
 namespace vst3 {
 
 namespace {
-
-uint32_t bitsOf(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 // A core at `rate` playing `values`: program 0's, with each value that differs from it set in
 // index order, as a host that sets them one by one after creating the effect would.

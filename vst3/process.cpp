@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/host_buffers.h"
+#include "dsp/delay_line.h"
 #include "dsp/floating_point.h"
 #include "vst3/effect.h"
 
@@ -13,12 +14,6 @@ namespace tavrenix {
 namespace vst3 {
 
 namespace {
-
-uint32_t bitsOf(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 // Channel `channel` of the first bus, or null where the host handed over less.
 float* channelOf(const AudioBusBuffers* buses, int32_t count, int32_t channel) {
