@@ -18,21 +18,6 @@ using fxhost::Control;
 using fxhost::Port;
 using nlohmann::json;
 
-// Enough digits to tell a port's bounds and defaults apart, few enough to read.
-std::string number(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-    return text;
-}
-
-std::string maybe(const std::optional<float>& value) { return value ? number(*value) : "-"; }
-
-std::string listed(const std::vector<std::string>& parts, const char* gap) {
-    std::string out;
-    for (const std::string& p : parts) out += (out.empty() ? "" : gap) + p;
-    return out.empty() ? "none" : out;
-}
-
 std::string scalePoints(const Control& c) {
     std::vector<std::string> parts;
     for (const auto& p : c.scalePoints) parts.push_back(number(p.value) + " " + printable(p.label));

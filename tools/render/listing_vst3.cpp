@@ -17,20 +17,6 @@ using fxhost::Bus;
 using fxhost::Control;
 using nlohmann::json;
 
-std::string number(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-    return text;
-}
-
-std::string maybe(const std::optional<float>& value) { return value ? number(*value) : "-"; }
-
-std::string joined(const std::vector<std::string>& parts, const char* gap) {
-    std::string out;
-    for (const std::string& p : parts) out += (out.empty() ? "" : gap) + p;
-    return out.empty() ? "none" : out;
-}
-
 // "Fx|Delay" as its parts.
 std::vector<std::string> subCategories(const std::string& text) {
     std::vector<std::string> parts;
@@ -53,7 +39,7 @@ std::string busRow(const Bus& b, std::size_t index) {
 std::string labels(const Control& c) {
     std::vector<std::string> parts;
     for (const auto& p : c.scalePoints) parts.push_back(number(p.value) + " " + printable(p.label));
-    return joined(parts, " | ");
+    return listed(parts, " | ");
 }
 
 }  // namespace
@@ -65,7 +51,7 @@ void vst3Text(std::ostream& out, const fxhost::Effect& plugin) {
     out << "vendor         " << printable(d.vendor) << "\n";
     out << "version        " << printable(d.version) << "\n";
     out << "category       " << printable(d.pluginClass) << "\n";
-    out << "sub-categories " << printable(joined(subCategories(d.subCategories), ", ")) << "\n";
+    out << "sub-categories " << printable(listed(subCategories(d.subCategories), ", ")) << "\n";
     out << "module         " << printable(d.bundle) << "\n";
     out << "audio inputs   " << d.audioInputs.size() << " (channels of the active buses)\n";
     out << "audio outputs  " << d.audioOutputs.size() << "\n";
@@ -88,7 +74,7 @@ void vst3Text(std::ostream& out, const fxhost::Effect& plugin) {
             << padded(number(plugin.control(c.index)), 10) << "  "
             << padded(maybe(c.defaultValue), 10) << "  " << padded(maybe(c.minimum), 10) << "  "
             << padded(maybe(c.maximum), 10) << "  |" << printable(c.unit) << "|";
-        if (!c.properties.empty()) out << "  " << joined(c.properties, ", ");
+        if (!c.properties.empty()) out << "  " << listed(c.properties, ", ");
         out << "\n";
         if (!c.scalePoints.empty()) out << "            labels: " << labels(c) << "\n";
     }
