@@ -144,16 +144,8 @@ TEST(Vst3Audio, EveryLayoutOfTheBuffersPlaysTheCoresMix) {
         plugin.block(silence.data(), 64, first, &initial);  // so that the change ramps
         float* ins[] = {memory.data() + l.inAt};
         float* outs[] = {memory.data() + l.leftAt, memory.data() + l.rightAt};
-        AudioBusBuffers inBus{1, 0, {}};
-        inBus.channelBuffers32 = ins;
-        AudioBusBuffers outBus{2, 0, {}};
-        outBus.channelBuffers32 = outs;
-        ProcessData data{};
-        data.symbolicSampleSize = kSample32;
-        data.numSamples = l.frames;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &inBus;
-        data.outputs = &outBus;
+        Buses buses(ins, 1, outs, l.frames);
+        ProcessData& data = buses.data;
         ParamChanges change({ParamQueue(1, {{l.changeAt, 0.9}})});
         if (l.changeAt > 0) data.inputParameterChanges = &change;
         ASSERT_EQ(plugin.processor->process(data), kResultOk) << l.what;
@@ -199,16 +191,8 @@ TEST(Vst3Audio, ABlockLongerThanTheHostSaidPlaysSafely) {
         plugin.active = true;
         float* ins[] = {memory.data() + inAt};
         float* outs[] = {memory.data() + shift, memory.data() + kLong + shift};
-        AudioBusBuffers inBus{1, 0, {}};
-        inBus.channelBuffers32 = ins;
-        AudioBusBuffers outBus{2, 0, {}};
-        outBus.channelBuffers32 = outs;
-        ProcessData data{};
-        data.symbolicSampleSize = kSample32;
-        data.numSamples = kLong;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &inBus;
-        data.outputs = &outBus;
+        Buses buses(ins, 1, outs, kLong);
+        ProcessData& data = buses.data;
         ASSERT_EQ(plugin.processor->process(data), kResultOk);
         const std::vector<float> left(outs[0], outs[0] + kLong);
         const std::vector<float> right(outs[1], outs[1] + kLong);

@@ -25,16 +25,8 @@ Render renderStereo(Plugin& plugin, const std::vector<float>& l, const std::vect
         std::vector<float> left(kBlock, 0.6875f), right(kBlock, 0.6875f);
         float* ins[] = {inL.data(), inR.data()};
         float* outs[] = {left.data(), right.data()};
-        AudioBusBuffers inBus{2, 0, {}};
-        inBus.channelBuffers32 = ins;
-        AudioBusBuffers outBus{2, 0, {}};
-        outBus.channelBuffers32 = outs;
-        ProcessData data{};
-        data.symbolicSampleSize = kSample32;
-        data.numSamples = kBlock;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &inBus;
-        data.outputs = &outBus;
+        Buses buses(ins, 2, outs, kBlock);
+        ProcessData& data = buses.data;
         data.inputParameterChanges = at == 0 ? first : nullptr;
         EXPECT_EQ(plugin.processor->process(data), kResultOk);
         out.left.insert(out.left.end(), left.begin(), left.end());

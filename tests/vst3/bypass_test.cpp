@@ -58,16 +58,8 @@ TEST(Vst3Bypass, FullyOnEachOutputIsTheInput) {
         std::vector<float> left(input), right(input.size(), 0.6875f);
         float* ins[] = {left.data()};
         float* outs[] = {left.data(), right.data()};
-        AudioBusBuffers inBus{1, 0, {}};
-        inBus.channelBuffers32 = ins;
-        AudioBusBuffers outBus{2, 0, {}};
-        outBus.channelBuffers32 = outs;
-        ProcessData data{};
-        data.symbolicSampleSize = kSample32;
-        data.numSamples = static_cast<int32_t>(input.size());
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &inBus;
-        data.outputs = &outBus;
+        Buses buses(ins, 1, outs, static_cast<int32_t>(input.size()));
+        ProcessData& data = buses.data;
         ASSERT_EQ(plugin.processor->process(data), kResultOk);
         EXPECT_TRUE(sameBits(Render{left, right}, Render{input, input})) << rate << " Hz, in place";
     }

@@ -120,6 +120,29 @@ inline ParamChanges changesTo(const Values& values) {
     return ParamChanges(std::move(queues));
 }
 
+// One block's buses and data over buffers a test lays out itself: one input bus of `inChannels`
+// channels and the stereo output bus, 32-bit samples, no changes and no silence flagged.
+struct Buses {
+    Buses(float** ins, int32_t inChannels, float** outs, int32_t frames) {
+        in.numChannels = inChannels;
+        in.channelBuffers32 = ins;
+        out.numChannels = 2;
+        out.channelBuffers32 = outs;
+        data.symbolicSampleSize = kSample32;
+        data.numSamples = frames;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &in;
+        data.outputs = &out;
+    }
+    // The data points at the buses beside it.
+    Buses(const Buses&) = delete;
+    Buses& operator=(const Buses&) = delete;
+
+    AudioBusBuffers in{};
+    AudioBusBuffers out{};
+    ProcessData data{};
+};
+
 // One instance through the interfaces a host holds.
 class Plugin {
 public:

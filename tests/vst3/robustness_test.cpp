@@ -181,16 +181,8 @@ TEST(Vst3Robustness, WildLongestBlocksStillPlay) {
         std::copy(input.begin(), input.end(), memory.begin());
         float* ins[] = {memory.data()};
         float* outs[] = {memory.data() + 1, memory.data() + kFrames + 2};
-        AudioBusBuffers inBus{1, 0, {}};
-        inBus.channelBuffers32 = ins;
-        AudioBusBuffers outBus{2, 0, {}};
-        outBus.channelBuffers32 = outs;
-        ProcessData data{};
-        data.symbolicSampleSize = kSample32;
-        data.numSamples = kFrames;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &inBus;
-        data.outputs = &outBus;
+        Buses buses(ins, 1, outs, kFrames);
+        ProcessData& data = buses.data;
         ASSERT_EQ(plugin.processor->process(data), kResultOk) << c.maxSamplesPerBlock;
         const std::vector<float> left(outs[0], outs[0] + kFrames);
         const std::vector<float> right(outs[1], outs[1] + kFrames);
@@ -209,16 +201,8 @@ TEST(Vst3Robustness, BlocksItCannotPlayAreRefused) {
     std::vector<float> in(kBlock, 0.5f), left(kBlock, 0.25f), right(kBlock, 0.25f);
     float* ins[] = {in.data()};
     float* outs[] = {left.data(), right.data()};
-    AudioBusBuffers inBus{1, 0, {}};
-    inBus.channelBuffers32 = ins;
-    AudioBusBuffers outBus{2, 0, {}};
-    outBus.channelBuffers32 = outs;
-    ProcessData data{};
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = kBlock;
-    data.numInputs = data.numOutputs = 1;
-    data.inputs = &inBus;
-    data.outputs = &outBus;
+    Buses buses(ins, 1, outs, kBlock);
+    ProcessData& data = buses.data;
     EXPECT_EQ(plugin.processor->process(data), kResultFalse);  // not switched on
     plugin.start(44100.0);
     data.symbolicSampleSize = kSample64;

@@ -18,21 +18,14 @@ uint64_t flaggedBlock(Plugin& plugin, const float* input, bool silent, Render& o
     std::vector<float> in(input, input + kBlock), left(kBlock, 0.6875f), right(kBlock, 0.6875f);
     float* ins[] = {in.data()};
     float* outs[] = {left.data(), right.data()};
-    AudioBusBuffers inBus{1, silent ? 1u : 0u, {}};
-    inBus.channelBuffers32 = ins;
-    AudioBusBuffers outBus{2, 0, {}};
-    outBus.channelBuffers32 = outs;
-    ProcessData data{};
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = kBlock;
-    data.numInputs = data.numOutputs = 1;
-    data.inputs = &inBus;
-    data.outputs = &outBus;
+    Buses buses(ins, 1, outs, kBlock);
+    ProcessData& data = buses.data;
+    buses.in.silenceFlags = silent ? 1u : 0u;
     data.inputParameterChanges = changes;
     EXPECT_EQ(plugin.processor->process(data), kResultOk);
     out.left.insert(out.left.end(), left.begin(), left.end());
     out.right.insert(out.right.end(), right.begin(), right.end());
-    return outBus.silenceFlags;
+    return buses.out.silenceFlags;
 }
 
 // The last sample at which either output is at -120 dBFS or above.
