@@ -21,6 +21,15 @@ inline bool overlap(const float* a, const float* b, int32_t n) {
     return x < y + bytes && y < x + bytes;
 }
 
+// Whether the mix can be written straight over the outputs, each sample's input read before its
+// outputs are written: outputs apart from each other, and the input apart from both or exactly
+// one of them, as the usual host, or one that works in place, hands them over.
+inline bool layoutIsPlain(const float* in, const float* left, const float* right, int32_t frames) {
+    if (overlap(left, right, frames)) return false;
+    const bool inputApart = !overlap(in, left, frames) && !overlap(in, right, frames);
+    return inputApart || in == left || in == right;
+}
+
 }  // namespace host_buffers
 
 // Plays `frames` samples of writePannedMix's sound from `in` over `left` and `right`. The usual
@@ -33,10 +42,7 @@ inline bool overlap(const float* a, const float* b, int32_t n) {
 inline void playOverHostBuffers(SweepDelayCore& core, const float* in, float* left, float* right,
                                 int32_t frames, float* scratch, int32_t scratchFrames) {
     if (frames <= 0 || scratchFrames <= 0) return;
-    const bool inputApart =
-        !host_buffers::overlap(in, left, frames) && !host_buffers::overlap(in, right, frames);
-    const bool inPlace = in == left || in == right;
-    if (!host_buffers::overlap(left, right, frames) && (inputApart || inPlace)) {
+    if (host_buffers::layoutIsPlain(in, left, right, frames)) {
         core.writePannedMix(in, left, right, frames);
         return;
     }

@@ -23,11 +23,10 @@ namespace {
 // index order, as a host that sets them one by one after creating the effect would.
 SweepDelayCore* coreAt(double rate, const float* values) {
     auto* core = new (std::nothrow) SweepDelayCore(rate);
-    if (core != nullptr && !core->isComplete()) {
+    if (core == nullptr || !core->isComplete()) {
         delete core;
         return nullptr;
     }
-    if (core == nullptr) return nullptr;
     for (int32_t i = 0; i < kNumParams; ++i) {
         if (bitsOf(values[i]) != bitsOf(kParameters[i].programValue)) {
             core->setParameter(i, values[i]);

@@ -35,16 +35,6 @@ struct Changes {
     int32_t next = 0;  // the first point not yet applied
 };
 
-// Whether the mix can be written straight over the outputs, each sample's input read before its
-// outputs are written: outputs apart from each other, and the input apart from both or exactly
-// one of them.
-bool layoutIsPlain(const float* in, const float* left, const float* right, int32_t frames) {
-    if (host_buffers::overlap(left, right, frames)) return false;
-    const bool inputApart =
-        !host_buffers::overlap(in, left, frames) && !host_buffers::overlap(in, right, frames);
-    return inputApart || in == left || in == right;
-}
-
 }  // namespace
 
 void Effect::playPiece(const float* in, bool added, float* left, float* right, int32_t frames) {
@@ -124,8 +114,9 @@ tresult Effect::process(ProcessData& data) {
     // bypass that fades, or may come within the block, needs the dry input after the effect's
     // output is written, in place or not.
     const bool dry = !bypass.idle() || changes[kBypassIndex].queue != nullptr;
-    const bool copy = input != nullptr && outputs &&
-                      (dry || second != nullptr || !layoutIsPlain(input, left, right, frames));
+    const bool copy =
+        input != nullptr && outputs &&
+        (dry || second != nullptr || !host_buffers::layoutIsPlain(input, left, right, frames));
     // Outputs over each other take the mix added to outputs cleared for the whole span, as the
     // VST call does it: clearing each piece would wipe what the one before it added.
     const bool added = copy && host_buffers::overlap(left, right, frames);

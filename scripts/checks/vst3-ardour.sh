@@ -9,6 +9,9 @@
 # names the build (default build/ci, which this script builds). Exit status 77: no scanner.
 source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 
+# Run as a check of its own (no bundle given), it installs the scanner as the other checks do;
+# under ctest a machine without it skips.
+[ $# -ge 1 ] || require_packages ardour
 SCANNER=/usr/lib/ardour7/ardour-vst3-scanner
 if [ ! -x "$SCANNER" ]; then
     echo "vst3-ardour: SKIPPED: $SCANNER is not installed (Debian package ardour)"
