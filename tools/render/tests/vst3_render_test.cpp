@@ -95,6 +95,30 @@ TEST(Vst3Render, ABundleByNameIsFoundInTheVst3Folders) {
     }
 }
 
+// At 44.1 kHz, the rate the VST edition counts its delays and sweep in, the two editions agree
+// to the bit when the settings do: values in units that are exactly the VST edition's normalised
+// ones (binary fractions, and the ends of the ranges).
+TEST(Vst3Render, At44100PlaysAsTheVstAccumulatingPathWithTheSameSettings) {
+    ScratchFolder folder;
+    writeSound(folder / "in.wav", {testSignal(30000, 5)}, 44100);
+    const std::vector<std::string> common{"--quiet", "--tail", "0.3"};
+    auto vst3 = withParams({folder / "in.wav", folder / "vst3.wav", "--plugin", kTavrenixVst3},
+                           {"Delay=0", "Effect=81.25", "Feedback=62.5", "Sweep Time=1250",
+                            "Range=1.5151515", "Sweep=Triangle", "Pan=-50"});
+    auto vst = withParams({folder / "in.wav", folder / "vst.wav", "--path", "accumulating"},
+                          {"Delay=0", "Effect=0.8125", "Feedback=0.625", "SweepTime=0.0625",
+                           "Range=1", "SWEEP=0.5", "PAN=0.25"});
+    for (auto* args : {&vst3, &vst}) {
+        args->insert(args->end(), common.begin(), common.end());
+        const RunResult run = runTool(*args, folder);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+    }
+    const Sound fromVst3 = readSound(folder / "vst3.wav");
+    const Sound fromVst = readSound(folder / "vst.wav");
+    EXPECT_EQ(fromVst3.info.frames, fromVst.info.frames);
+    EXPECT_TRUE(sameSamples(fromVst.samples, fromVst3.samples));
+}
+
 // Each setting in both editions' words: the VST 3 parameters' titles, the LV2 controls' symbols,
 // the same values in the same units.
 struct EditionCase {
@@ -150,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {"Sweep=Sin", "Pan=40", "Effect=65", "Range=0.7"},
                         {"sweep=Sin", "pan=40", "effect=65", "range=0.7"},
                         256}),
-        ::testing::Values(44100, 48000)),
+        ::testing::Values(44100, 48000, 96000, 192000)),
     [](const ::testing::TestParamInfo<std::tuple<EditionCase, int>>& param) {
         return caseName(std::get<0>(param.param).what) + "_at_" +
                std::to_string(std::get<1>(param.param));
