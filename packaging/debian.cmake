@@ -3,9 +3,9 @@
 # and a changelog, compressed as policy wants them (gzip -9n: no name, no time stamp).
 include(GNUInstallDirs)
 
-if(NOT TARGET tavrenix-render OR NOT TARGET tavrenix_lv2)
-    message(FATAL_ERROR "the Debian package ships the renderer and the LV2 edition: "
-                        "TAVRENIX_BUILD_TOOLS and TAVRENIX_BUILD_LV2 must be ON")
+if(NOT TARGET tavrenix-render OR NOT TARGET tavrenix_lv2 OR NOT TARGET tavrenix_vst3)
+    message(FATAL_ERROR "the Debian package ships the renderer, the LV2 and the VST 3 editions: "
+                        "TAVRENIX_BUILD_TOOLS, TAVRENIX_BUILD_LV2 and TAVRENIX_BUILD_VST3 must be ON")
 endif()
 
 set(TAVRENIX_MAINTAINER "Tavrenix developers <maintainers@tavrenix.invalid>" CACHE STRING
@@ -23,9 +23,10 @@ set(CPACK_PACKAGE_DESCRIPTION
 into a short delay line whose length a slow triangle or raised-cosine sweep
 moves up and down.
 .
-This package holds the effect as a VST 1.x/2.x plug-in (/usr/lib/vst) and as
-an LV2 plug-in (/usr/lib/lv2/tavrenix.lv2), and tavrenix-render, which renders
-sound files through either edition or any other VST or LV2 effect.")
+This package holds the effect as a VST 1.x/2.x plug-in (/usr/lib/vst), as an
+LV2 plug-in (/usr/lib/lv2/tavrenix.lv2) and as a VST 3 plug-in
+(/usr/lib/vst3/tavrenix.vst3), and tavrenix-render, which renders sound files
+through any of them or any other VST, LV2 or VST 3 effect.")
 
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
     set(TAVRENIX_DEB_ARCH arm64)
@@ -41,7 +42,8 @@ set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${TAVRENIX_DEB_ARCH})
 # library lies one folder below /usr/lib, as /usr/lib/vst/tavrenix.so does.
 find_program(TAVRENIX_SHLIBDEPS dpkg-shlibdeps REQUIRED)
 set(TAVRENIX_SHIPPED_BINARIES
-    $<TARGET_FILE:tavrenix> $<TARGET_FILE:tavrenix_lv2> $<TARGET_FILE:tavrenix-render>)
+    $<TARGET_FILE:tavrenix> $<TARGET_FILE:tavrenix_lv2> $<TARGET_FILE:tavrenix_vst3>
+    $<TARGET_FILE:tavrenix-render>)
 configure_file(depends.cmake.in depends.cmake.genex @ONLY)
 file(GENERATE OUTPUT depends.cmake INPUT ${CMAKE_CURRENT_BINARY_DIR}/depends.cmake.genex)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/depends.cmake)
@@ -99,7 +101,7 @@ set(man ${CMAKE_CURRENT_BINARY_DIR}/tavrenix-render.1.gz)
 add_custom_command(
     OUTPUT ${man}
     COMMAND ${TAVRENIX_HELP2MAN} --no-info --section=1
-            "--name=render sound files through a VST or LV2 plug-in"
+            "--name=render sound files through a VST, LV2 or VST 3 plug-in"
             --include=${CMAKE_CURRENT_SOURCE_DIR}/tavrenix-render.h2m
             --output=tavrenix-render.1 ${tool}
     COMMAND gzip -9nf tavrenix-render.1

@@ -3,8 +3,8 @@
 # Debian package; the arm64 one holds aarch64 libraries that export only their entry points; each
 # names the libraries its binaries link in Depends, and this machine has what the amd64 one asks
 # for. The amd64 package's files, unpacked into a scratch folder: lilv finds the LV2 edition there
-# along LV2_PATH, Ardour's scanner the VST edition, the renderer both from its own folder alone,
-# renders through both, and its manual page opens. None of that touches the system's folders, so
+# along LV2_PATH, Ardour's scanners the VST and VST 3 editions, the renderer all three from its own
+# folder alone, renders through each, and its manual page opens. None of that touches the system's folders, so
 # a Tavrenix a user has installed is left as it is and plays no part.
 #
 # Under CI=true (or TAVRENIX_INSTALL_PACKAGE=1), as root and with no tavrenix installed, the same
@@ -71,11 +71,13 @@ done
 
 # ---- what each package's libraries are and export ------------------------------------------------
 # ARCH, the binutils prefix, the ELF machine readelf names.
-for row in "amd64 x86_64-linux-gnu X86-64" "arm64 aarch64-linux-gnu AArch64"; do
-    read -r arch prefix machine <<<"$row"
+# ARCH, the binutils prefix, the ELF machine readelf names, the VST 3 bundle's folder for it.
+for row in "amd64 x86_64-linux-gnu X86-64 x86_64-linux" "arm64 aarch64-linux-gnu AArch64 aarch64-linux"; do
+    read -r arch prefix machine folder <<<"$row"
     tree=$WORK/$arch
     dpkg-deb -x "$PACKAGES/tavrenix_${version}_$arch.deb" "$tree"
-    for binary in usr/lib/vst/tavrenix.so usr/lib/lv2/tavrenix.lv2/tavrenix.so usr/bin/tavrenix-render; do
+    vst3=usr/lib/vst3/tavrenix.vst3/Contents/$folder/tavrenix.so
+    for binary in usr/lib/vst/tavrenix.so usr/lib/lv2/tavrenix.lv2/tavrenix.so "$vst3" usr/bin/tavrenix-render; do
         is=$("$prefix-readelf" -h "$tree/$binary" 2>/dev/null | sed -n 's/^ *Machine: *//p' || true)
         [[ "$is" == *"$machine"* ]] || fail "$arch: /$binary is for '$is', not $machine"
     done
@@ -83,10 +85,14 @@ for row in "amd64 x86_64-linux-gnu X86-64" "arm64 aarch64-linux-gnu AArch64"; do
           LC_ALL=C sort | paste -sd' ' || true)
     lv2=$("$prefix-nm" -D --defined-only "$tree/usr/lib/lv2/tavrenix.lv2/tavrenix.so" |
           awk '{print $3}' | paste -sd' ' || true)
-    if [ "$vst" = "VSTPluginMain main" ] && [ "$lv2" = lv2_descriptor ]; then
-        pass "$arch: $machine binaries; the libraries export VSTPluginMain and main, and lv2_descriptor"
+    module=$("$prefix-nm" -D --defined-only "$tree/$vst3" 2>/dev/null | awk '{print $3}' |
+             LC_ALL=C sort | paste -sd' ' || true)
+    if [ "$vst" = "VSTPluginMain main" ] && [ "$lv2" = lv2_descriptor ] &&
+        [ "$module" = "GetPluginFactory ModuleEntry ModuleExit" ]; then
+        pass "$arch: $machine binaries; the libraries export VSTPluginMain and main," \
+             "lv2_descriptor, and GetPluginFactory, ModuleEntry and ModuleExit"
     else
-        fail "$arch: the libraries export '$vst' and '$lv2'"
+        fail "$arch: the libraries export '$vst', '$lv2' and '$module'"
     fi
 done
 
@@ -132,6 +138,7 @@ edition_checks() {
     local root=$1 place=$2
     local render=$root/usr/bin/tavrenix-render vst=$root/usr/lib/vst/tavrenix.so
     local bundle=$root/usr/lib/lv2/tavrenix.lv2 host_path=() tool_path=()
+    local vst3=$root/usr/lib/vst3/tavrenix.vst3
     if [ -n "$root" ]; then
         host_path=(env "LV2_PATH=$root/usr/lib/lv2")
         mkdir -p "$WORK/no-plugins"
@@ -140,6 +147,7 @@ edition_checks() {
 
     local missing=() f
     for f in "$vst" "$bundle"/{manifest,tavrenix,presets}.ttl "$bundle/tavrenix.so" "$render" \
+        "$vst3"/Contents/{x86_64-linux/tavrenix.so,Resources/moduleinfo.json} \
         "$root"/usr/share/man/man1/tavrenix-render.1.gz \
         "$root"/usr/share/doc/tavrenix/{copyright,changelog.gz}; do
         [ -f "$f" ] || missing+=("$f")
@@ -169,6 +177,13 @@ edition_checks() {
         77) echo "packages: skipped: $(tail -n 1 "$WORK/ardour.log")" ;;
         *) fail "$place: Ardour's VST scanner on $vst: $(tail -n 1 "$WORK/ardour.log")" ;;
     esac
+    status=0
+    bash "$TOP/scripts/checks/vst3-ardour.sh" "$vst3" >"$WORK/ardour3.log" 2>&1 || status=$?
+    case $status in
+        0) pass "$place: Ardour's VST 3 scanner finds $vst3: 1 input, 2 outputs" ;;
+        77) echo "packages: skipped: $(tail -n 1 "$WORK/ardour3.log")" ;;
+        *) fail "$place: Ardour's VST 3 scanner on $vst3: $(grep FAILED "$WORK/ardour3.log" | head -n 1)" ;;
+    esac
 
     # The package's version is the project's, and so are the renderer's and the LV2 edition's.
     local answer
@@ -196,12 +211,14 @@ edition_checks() {
     fi
 
     # Each edition by what a user names it by; the VST edition's accumulating path and the LV2
-    # edition play the same samples at the same settings. LABEL|OPTIONS.
+    # and VST 3 editions play the same samples at the same settings at 44.1 kHz. LABEL|OPTIONS.
     local renders=(
         "the VST edition found from the tool|--path accumulating"
         "the VST edition by its file|--plugin $vst --path accumulating"
         "the LV2 edition by its URI|--plugin $URI"
         "the LV2 edition by its bundle|--plugin $bundle"
+        "the VST 3 edition by its bundle|--plugin $vst3"
+        "the VST 3 edition by its name|--plugin tavrenix.vst3"
     )
     local first="" i label options out args
     for i in "${!renders[@]}"; do
@@ -231,7 +248,7 @@ edition_checks() {
     [ -z "$root" ] || manual=(-l "$root/usr/share/man/man1/tavrenix-render.1.gz")
     page=$(MANWIDTH=80 man -P cat "${manual[@]}" 2>&1 || true)
     local absent=() want
-    for want in "tavrenix-render - render sound files through a VST or LV2 plug-in" "--plugin" \
+    for want in "tavrenix-render - render sound files through a VST, LV2 or VST 3" "--plugin" \
         "../lib/vst/tavrenix.so" "/usr/lib/vst/tavrenix.so" "EXIT STATUS" "EXAMPLES"; do
         grep -qF -- "$want" <<<"$(tr -s ' \n' ' ' <<<"$page")" || absent+=("'$want'")
     done

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "vst3/rig.h"
@@ -52,6 +55,52 @@ TEST(Vst3Factory, DescribesOneAudioEffectClass) {
     EXPECT_EQ(narrow(wide.version), info2.version);
     EXPECT_STREQ(wide.subCategories, "Fx|Modulation");
     EXPECT_EQ(third->setHostContext(nullptr), kResultOk);
+}
+
+// The class id as hosts write it: the four words in hexadecimal, whatever the byte order in
+// memory.
+Uid uidFromText(const std::string& hex) {
+    uint32_t words[4];
+    for (int w = 0; w < 4; ++w)
+        words[w] = static_cast<uint32_t>(std::stoul(hex.substr(8 * w, 8), nullptr, 16));
+    return makeUid(words[0], words[1], words[2], words[3]);
+}
+
+std::string field(const char* key, const std::string& value) {
+    return std::string("\"") + key + "\": \"" + value + "\"";
+}
+
+// Hosts that read Contents/Resources/moduleinfo.json list the plug-in without loading it: what
+// it says must be what the factory says once loaded.
+TEST(Vst3Factory, ModuleInfoSaysWhatTheFactorySays) {
+    const std::filesystem::path module(TAVRENIX_VST3_MODULE);
+    std::ifstream file(module.parent_path().parent_path() / "Resources" / "moduleinfo.json");
+    ASSERT_TRUE(file) << "no moduleinfo.json in the bundle";
+    const std::string json{std::istreambuf_iterator<char>(file), {}};
+    IPluginFactory* factory = Module::get().factory();
+    ASSERT_NE(factory, nullptr);
+    PFactoryInfo info{};
+    ASSERT_EQ(factory->getFactoryInfo(&info), kResultOk);
+    void* obj = nullptr;
+    ASSERT_EQ(factory->queryInterface(iid::kIPluginFactory2.bytes, &obj), kResultOk);
+    PClassInfo2 c{};
+    ASSERT_EQ(static_cast<IPluginFactory2*>(obj)->getClassInfo2(0, &c), kResultOk);
+
+    const std::size_t at = json.find("\"CID\": \"");
+    ASSERT_NE(at, std::string::npos);
+    const Uid cid = uidFromText(json.substr(at + 8, 32));
+    EXPECT_EQ(std::memcmp(cid.bytes, c.cid, 16), 0) << json.substr(at, 42);
+    for (const std::string& f :
+         {field("Vendor", info.vendor), field("Category", c.category), field("Name", c.name),
+          field("Version", c.version), field("SDKVersion", c.sdkVersion),
+          std::string("\"Sub Categories\": [\"Fx\", \"Modulation\"]"),
+          std::string("\"Class Flags\": ") + std::to_string(c.classFlags),
+          std::string("\"Cardinality\": ") + std::to_string(c.cardinality),
+          std::string("\"Unicode\": ") +
+              ((info.flags & PFactoryInfo::kUnicode) ? "true" : "false")}) {
+        EXPECT_NE(json.find(f), std::string::npos) << f;
+    }
+    EXPECT_STREQ(c.subCategories, "Fx|Modulation");
 }
 
 TEST(Vst3Factory, RefusesWhatItDoesNotHave) {
