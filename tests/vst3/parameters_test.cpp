@@ -162,6 +162,28 @@ TEST(Vst3Parameters, PlainRangesAreTheUnitsRanges) {
     EXPECT_EQ(narrow(text), "300.00 ms");
 }
 
+// Ardour sets a parameter by handing the processor float(plainParamToNormalized(plain)): that
+// must be the very float the LV2 edition plays for the same value typed in units, for every
+// value, where a division over the range would give other bits for a few in a hundred.
+TEST(Vst3Parameters, AHostsFloatOfAPlainValueIsTheLv2EditionsFloat) {
+    Plugin plugin;
+    ASSERT_TRUE(plugin);
+    IEditController& c = *plugin.controller;
+    for (int32_t index = 0; index < tavrenix::kNumParams; ++index) {
+        const tavrenix::Units& u = kParameters[index].units;
+        int differ = 0;
+        constexpr int kSteps = 20000;
+        for (int step = 0; step <= kSteps; ++step) {
+            const double plain =
+                u.minimum + (static_cast<double>(u.maximum) - u.minimum) * step / kSteps;
+            const float host =
+                static_cast<float>(c.plainParamToNormalized(static_cast<uint32_t>(index), plain));
+            differ += host != tavrenix::normalisedFromUnits(index, static_cast<float>(plain));
+        }
+        EXPECT_EQ(differ, 0) << kParameters[index].title;
+    }
+}
+
 // The panel's values are the controller's: held to 0 to 1, NaN and wild ids refused, and the
 // sound untouched (the host sends the processor its own changes).
 TEST(Vst3Parameters, PanelValuesAreKeptApartFromTheSound) {
