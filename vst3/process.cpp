@@ -35,6 +35,19 @@ struct Changes {
     int32_t next = 0;  // the first point not yet applied
 };
 
+// A program chosen within a block sets the seven values: the host hears of each at the change's
+// sample, so that its controls and automation show what plays. Where it hands over no queues,
+// or runs out of them, its controls stay as they were and only the sound changes.
+void reportValues(IParameterChanges* out, int32_t offset, const float* values) {
+    if (out == nullptr) return;
+    for (int32_t i = 0; i < kNumParams; ++i) {
+        const auto id = static_cast<uint32_t>(i);
+        int32_t index = 0;
+        IParamValueQueue* queue = out->addParameterData(id, index);
+        if (queue != nullptr) queue->addPoint(offset, values[i], index);
+    }
+}
+
 }  // namespace
 
 void Effect::playPiece(const float* in, bool added, float* left, float* right, int32_t frames) {
@@ -163,6 +176,7 @@ tresult Effect::process(ProcessData& data) {
                 ++c.next;
                 if (std::isnan(value)) continue;
                 change(id, static_cast<float>(std::min(std::max(value, 0.0), 1.0)));
+                if (id == kProgramIndex) reportValues(data.outputParameterChanges, offset, applied);
             }
         }
         if (end > at && outputs) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -93,7 +94,15 @@ public:
         value = points[index].value;
         return kResultOk;
     }
-    tresult TAVRENIX_VST3_API addPoint(int32_t, double, int32_t&) override { return kResultFalse; }
+    // As the processor reports its own changes: each point after the ones before it.
+    tresult TAVRENIX_VST3_API addPoint(int32_t sampleOffset, double value,
+                                       int32_t& index) override {
+        points.push_back({sampleOffset, value});
+        index = static_cast<int32_t>(points.size()) - 1;
+        return kResultOk;
+    }
+    const std::vector<Point>& added() const { return points; }
+    uint32_t parameter() const { return id; }
 
 private:
     uint32_t id;
@@ -106,7 +115,7 @@ public:
     ParamChanges() = default;
     explicit ParamChanges(std::vector<ParamQueue> held,
                           std::optional<int32_t> claimedCount = std::nullopt)
-        : queues(std::move(held)), claimed(claimedCount) {}
+        : queues(held.begin(), held.end()), claimed(claimedCount) {}
 
     tresult TAVRENIX_VST3_API queryInterface(const TUID iid, void** obj) override {
         return answer(this, iid::kIParameterChanges, iid, obj);
@@ -120,12 +129,23 @@ public:
         if (index < 0 || index >= static_cast<int32_t>(queues.size())) return nullptr;
         return &queues[index];
     }
-    IParamValueQueue* TAVRENIX_VST3_API addParameterData(const uint32_t&, int32_t&) override {
-        return nullptr;
+    // A parameter's queue, made the first time the processor reports a change to it.
+    IParamValueQueue* TAVRENIX_VST3_API addParameterData(const uint32_t& id,
+                                                         int32_t& index) override {
+        for (std::size_t q = 0; q < queues.size(); ++q) {
+            if (queues[q].getParameterId() == id) {
+                index = static_cast<int32_t>(q);
+                return &queues[q];
+            }
+        }
+        queues.emplace_back(id, std::vector<Point>{});
+        index = static_cast<int32_t>(queues.size()) - 1;
+        return &queues.back();
     }
+    const std::deque<ParamQueue>& all() const { return queues; }
 
 private:
-    std::vector<ParamQueue> queues;
+    std::deque<ParamQueue> queues;  // a queue handed out stays where it is
     std::optional<int32_t> claimed;
 };
 

@@ -136,6 +136,33 @@ TEST(Vst3Programs, TheControllersValuesFollowAndTheHostIsTold) {
     EXPECT_EQ(handler.references, 0u);
 }
 
+// A program chosen in a block is reported back with the seven values it sets, each at the
+// change's sample, for the host to show; a block without a program change reports nothing.
+TEST(Vst3Programs, AProgramChosenInABlockIsReportedToTheHost) {
+    const std::vector<float> input = noise(kBlock);
+    Plugin plugin;
+    ASSERT_TRUE(plugin);
+    plugin.start(44100.0);
+    Render ignored;
+    ParamChanges quiet;
+    plugin.block(input.data(), kBlock, ignored, nullptr, &quiet);
+    EXPECT_TRUE(quiet.all().empty());
+    for (const auto& [p, at] : {std::pair{3, 100}, std::pair{kPresets - 1, 0}, std::pair{0, 511}}) {
+        ParamChanges choose({ParamQueue(kProgramId, {{at, programValueOf(p)}})});
+        ParamChanges reported;
+        plugin.block(input.data(), kBlock, ignored, &choose, &reported);
+        const Values values = presetValues(p);
+        ASSERT_EQ(reported.all().size(), static_cast<std::size_t>(kNumParams));
+        for (int32_t i = 0; i < kNumParams; ++i) {
+            const ParamQueue& queue = reported.all()[static_cast<std::size_t>(i)];
+            EXPECT_EQ(queue.parameter(), static_cast<uint32_t>(i));
+            ASSERT_EQ(queue.added().size(), 1u);
+            EXPECT_EQ(queue.added()[0].offset, at);
+            EXPECT_EQ(queue.added()[0].value, values[i]) << kFactoryPresets[p].label << ", " << i;
+        }
+    }
+}
+
 // The controller's units, as a host that lists programs by name reads them: the root alone, its
 // program list the presets, named as the program-change parameter names its steps.
 TEST(Vst3Programs, TheRootUnitsProgramListNamesThePresets) {

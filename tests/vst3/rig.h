@@ -193,8 +193,8 @@ public:
 
     // One block of `frames` from input, its outputs appended to `out`; the outputs are filled
     // with stale values first, so that a sample the edition forgot to write would show.
-    tresult block(const float* input, int32_t frames, Render& out,
-                  ParamChanges* changes = nullptr) {
+    tresult block(const float* input, int32_t frames, Render& out, ParamChanges* changes = nullptr,
+                  ParamChanges* reported = nullptr) {
         std::vector<float> in(input, input + frames), left(frames, 0.6875f), right(frames, 0.6875f);
         float* ins[] = {in.data()};
         float* outs[] = {left.data(), right.data()};
@@ -211,6 +211,7 @@ public:
         data.inputs = &inBus;
         data.outputs = &outBus;
         data.inputParameterChanges = changes;
+        data.outputParameterChanges = reported;
         const tresult result = processor->process(data);
         EXPECT_EQ(outBus.silenceFlags, 0u);
         out.left.insert(out.left.end(), left.begin(), left.end());
