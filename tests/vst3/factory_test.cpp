@@ -78,11 +78,14 @@ TEST(Vst3Factory, RefusesWhatItDoesNotHave) {
     EXPECT_EQ(obj, nullptr);
 }
 
-// Only the three entry points leave the module.
+// Only the three entry points of this platform leave the module: not the other platform's, which
+// a host here would never call, nor the code behind them.
 TEST(Vst3Factory, ExportsOnlyTheEntryPoints) {
     EXPECT_NE(Module::get().symbol("GetPluginFactory"), nullptr);
-    EXPECT_NE(Module::get().symbol("ModuleEntry"), nullptr);
-    EXPECT_NE(Module::get().symbol("ModuleExit"), nullptr);
+    EXPECT_NE(Module::get().symbol(kEntryName), nullptr) << kEntryName;
+    EXPECT_NE(Module::get().symbol(kExitName), nullptr) << kExitName;
+    EXPECT_EQ(Module::get().symbol(kForeignEntryName), nullptr) << kForeignEntryName;
+    EXPECT_EQ(Module::get().symbol(kForeignExitName), nullptr) << kForeignExitName;
     EXPECT_EQ(Module::get().symbol("_ZN8tavrenix14SweepDelayCoreC1Ed"), nullptr);
 }
 
