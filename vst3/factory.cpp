@@ -131,7 +131,9 @@ TAVRENIX_EXPORT tavrenix::vst3::IPluginFactory* TAVRENIX_VST3_API GetPluginFacto
 }
 
 // What hosts call once after loading the module and before unloading it: the module holds
-// nothing that needs setting up, so both succeed.
+// nothing that needs setting up, so both succeed. Windows hosts call InitDll and ExitDll, with no
+// argument; Linux hosts ModuleEntry, with the module's handle, and ModuleExit. The linker's lists
+// (exports.def, exports.map) let nothing else out.
 #if defined(_WIN32)
 TAVRENIX_EXPORT bool InitDll() { return true; }
 TAVRENIX_EXPORT bool ExitDll() { return true; }

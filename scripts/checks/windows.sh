@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# The Windows DLL: cross-builds tavrenix.dll with mingw-w64, checks what it exports and imports,
-# runs the binary-interface tests against it under Wine, and compares what a host sees of it
-# (audio, parameter values, texts) with the Linux build, byte for byte.
+# The Windows builds: cross-builds tavrenix.dll (the VST edition) and the VST 3 bundle's module
+# with mingw-w64, checks what each exports and imports, runs the binary-interface tests against the
+# DLL and the VST 3 edition's tests against the module under Wine, and compares what a host sees
+# of the DLL (audio, parameter values, texts) with the Linux build, byte for byte.
 #
 # TAVRENIX_WINDOWS_DLL names another tavrenix.dll to hold to all of that instead of the build's,
-# such as the one in the Windows zip (scripts/checks/packages.sh); the tests are still the build's.
+# such as the one in the Windows zip (scripts/checks/packages.sh), and TAVRENIX_WINDOWS_VST3
+# another module (the tavrenix.vst3 file inside Contents/x86_64-win/); the tests are still the
+# build's.
 source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 
 require_packages g++-mingw-w64-x86-64-posix wine64 libgtest-dev binutils-mingw-w64-x86-64
 
 WIN_BUILD=build/windows
 DLL=${TAVRENIX_WINDOWS_DLL:-$WIN_BUILD/tavrenix.dll}
+VST3=${TAVRENIX_WINDOWS_VST3:-$WIN_BUILD/tavrenix.vst3/Contents/x86_64-win/tavrenix.vst3}
 WIN_TESTS=$WIN_BUILD/tests/windows/windows_abi_tests.exe
+VST3_TESTS=$WIN_BUILD/tests/vst3/vst3_tests.exe
 WIN_RECORDER=$WIN_BUILD/tests/windows/reference_recorder.exe
 LINUX_RECORDER=build/ci/tests/windows/reference_recorder
 OBJDUMP=x86_64-w64-mingw32-objdump
@@ -42,45 +47,62 @@ if ! { cmake --preset ci >/dev/null &&
 fi
 echo "windows: built in $((SECONDS - start)) s"
 
-# ---- what the DLL is, exports and imports ------------------------------------------------------
+# ---- what each image is, exports and imports --------------------------------------------------
+# Holds one image to what a host loads alone: a 64-bit PE image exporting exactly the names given
+# (sorted, as "A B C"), importing only system DLLs, and no string formatter from msvcrt.dll.
+check_image() {
+    local image=$1 expected=$2
+    if [ ! -f "$image" ]; then
+        fail "$image is missing"
+        return
+    fi
+    local headers
+    headers=$($OBJDUMP -p "$image")
+    if grep -q "file format pei-x86-64" <<<"$headers"; then
+        echo "windows: $image is a 64-bit PE image"
+    else
+        fail "$image is not a pei-x86-64 image"
+    fi
+
+    # The export names: the lines after "[Ordinal/Name Pointer] Table" up to the next blank line.
+    local exports
+    exports=$(awk '/^\[Ordinal\/Name Pointer\] Table/ {on = 1; next} on && NF == 0 {exit}
+                   on {print $NF}' <<<"$headers" | LC_ALL=C sort | tr '\n' ' ')
+    if [ "$exports" = "$expected " ]; then
+        echo "windows: $image exports exactly $expected"
+    else
+        fail "$image exports '$exports', expected only $expected"
+    fi
+
+    local imports dll
+    imports=$(awk '/DLL Name:/ {print $3}' <<<"$headers" | sort -u)
+    echo "windows: $image imports from $(tr '\n' ' ' <<<"$imports")"
+    # Only DLLs every Windows installation has: the static runtime leaves nothing else to ship.
+    while read -r dll; do
+        [ -n "$dll" ] || continue
+        case "${dll,,}" in
+            kernel32.dll | msvcrt.dll | ntdll.dll | advapi32.dll | user32.dll | api-ms-win-*.dll) ;;
+            *) fail "$image imports $dll, which is not a system DLL" ;;
+        esac
+    done <<<"$imports"
+
+    # The display texts must be formatted by mingw-w64's own C99 printf, linked into the image: a
+    # string formatter imported from msvcrt.dll rounds ties and spells infinities differently.
+    local formatters
+    formatters=$(awk '/DLL Name:/ {dll = tolower($3)} /Export Tables/ {dll = ""}
+                      dll == "msvcrt.dll" && NF >= 3 {print $3}' <<<"$headers" |
+                     grep -E '^_{0,2}v?s[ncw]?printf' || true)
+    if [ -z "$formatters" ]; then
+        echo "windows: $image imports no string formatter from msvcrt.dll"
+    else
+        fail "$image imports string formatters from msvcrt.dll: $(tr '\n' ' ' <<<"$formatters")"
+    fi
+}
+
 [ -f "$DLL" ] || { echo "windows: FAILED: $DLL is missing"; exit 1; }
-headers=$($OBJDUMP -p "$DLL")
-if grep -q "file format pei-x86-64" <<<"$headers"; then
-    echo "windows: $DLL is a 64-bit PE image"
-else
-    fail "$DLL is not a pei-x86-64 image"
-fi
-
-# The export names: the lines after "[Ordinal/Name Pointer] Table" up to the next blank line.
-exports=$(awk '/^\[Ordinal\/Name Pointer\] Table/ {on = 1; next} on && NF == 0 {exit}
-               on {print $NF}' <<<"$headers" | LC_ALL=C sort | tr '\n' ' ')
-if [ "$exports" = "VSTPluginMain main " ]; then
-    echo "windows: exports exactly VSTPluginMain and main"
-else
-    fail "exports are '$exports', expected only VSTPluginMain and main"
-fi
-
-imports=$(awk '/DLL Name:/ {print $3}' <<<"$headers" | sort -u)
-echo "windows: imports from $(tr '\n' ' ' <<<"$imports")"
-# Only DLLs every Windows installation has: the static runtime leaves nothing else to ship.
-while read -r dll; do
-    [ -n "$dll" ] || continue
-    case "${dll,,}" in
-        kernel32.dll | msvcrt.dll | ntdll.dll | advapi32.dll | user32.dll | api-ms-win-*.dll) ;;
-        *) fail "$DLL imports $dll, which is not a system DLL" ;;
-    esac
-done <<<"$imports"
-
-# The display texts must be formatted by mingw-w64's own C99 printf, linked into the DLL: a string
-# formatter imported from msvcrt.dll rounds ties and spells infinities differently.
-formatters=$(awk '/DLL Name:/ {dll = tolower($3)} /Export Tables/ {dll = ""}
-                  dll == "msvcrt.dll" && NF >= 3 {print $3}' <<<"$headers" |
-                 grep -E '^_{0,2}v?s[ncw]?printf' || true)
-if [ -z "$formatters" ]; then
-    echo "windows: no string formatter imported from msvcrt.dll"
-else
-    fail "string formatters imported from msvcrt.dll: $(tr '\n' ' ' <<<"$formatters")"
-fi
+check_image "$DLL" "VSTPluginMain main"
+# The VST 3 module: the factory and Windows' two entry points, not Linux's.
+check_image "$VST3" "ExitDll GetPluginFactory InitDll"
 
 # ---- under Wine --------------------------------------------------------------------------------
 # Everything Wine and the check write, in one folder that goes however the check ends: the Wine
@@ -110,26 +132,39 @@ run_wine() {
     return $status
 }
 
+# Runs a GoogleTest program under Wine; any failed test, or none passed, fails the check.
+run_tests() {
+    local what=$1 name=$2
+    shift 2
+    local status=0 summary
+    run_wine "$name" "$@" || status=$?
+    if [ $status -eq 0 ]; then
+        summary=$(grep -E '^\[  PASSED  \] [0-9]+ test' "$OUT/$name" || true)
+        if [ -n "$summary" ]; then
+            echo "windows: $what under Wine: $summary"
+        else
+            fail "$what under Wine passed no tests"
+        fi
+    else
+        fail "$what under Wine (exit $status$([ $status -eq 124 ] && echo ", timed out"))"
+        grep -E '^\[  FAILED  \]|Failure|error' "$OUT/$name" | head -40
+        tail -5 "$OUT/$name.err"
+    fi
+}
+
 start=$SECONDS
-# Another DLL reaches the tests through their environment, and the recorder as its argument.
+# Another DLL or module reaches the tests through their environment, and the recorder as its
+# argument.
 recorder_args=()
 if [ -n "${TAVRENIX_WINDOWS_DLL:-}" ]; then
     export TAVRENIX_ABI_PLUGIN=$DLL
     recorder_args=("$DLL")
 fi
-if run_wine abi_tests "$WIN_TESTS"; then
-    summary=$(grep -E '^\[  PASSED  \] [0-9]+ test' "$OUT/abi_tests" || true)
-    if [ -n "$summary" ]; then
-        echo "windows: binary-interface tests under Wine: $summary"
-    else
-        fail "the binary-interface tests under Wine passed no tests"
-    fi
-else
-    status=$?
-    fail "the binary-interface tests under Wine (exit $status$([ $status -eq 124 ] && echo ", timed out"))"
-    grep -E '^\[  FAILED  \]|Failure|error' "$OUT/abi_tests" | head -40
-    tail -5 "$OUT/abi_tests.err"
+if [ -n "${TAVRENIX_WINDOWS_VST3:-}" ]; then
+    export TAVRENIX_VST3_PLUGIN=$VST3
 fi
+run_tests "the binary-interface tests" abi_tests "$WIN_TESTS"
+run_tests "the VST 3 edition's tests" vst3_tests "$VST3_TESTS"
 
 if ! "$LINUX_RECORDER" >"$OUT/linux.txt" 2>"$OUT/linux.err"; then
     fail "the Linux reference recorder: $(head -1 "$OUT/linux.err")"

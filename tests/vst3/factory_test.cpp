@@ -71,9 +71,10 @@ std::string field(const char* key, const std::string& value) {
 }
 
 // Hosts that read Contents/Resources/moduleinfo.json list the plug-in without loading it: what
-// it says must be what the factory says once loaded.
+// it says must be what the factory says once loaded. The file is the one in the bundle of the
+// module under test, so a packaged bundle is held to it too.
 TEST(Vst3Factory, ModuleInfoSaysWhatTheFactorySays) {
-    const std::filesystem::path module(TAVRENIX_VST3_MODULE);
+    const std::filesystem::path module(modulePath());
     std::ifstream file(module.parent_path().parent_path() / "Resources" / "moduleinfo.json");
     ASSERT_TRUE(file) << "no moduleinfo.json in the bundle";
     const std::string json{std::istreambuf_iterator<char>(file), {}};
@@ -127,11 +128,14 @@ TEST(Vst3Factory, RefusesWhatItDoesNotHave) {
     EXPECT_EQ(obj, nullptr);
 }
 
-// Only the three entry points leave the module.
+// Only the three entry points of this platform leave the module: not the other platform's, which
+// a host here would never call, nor the code behind them.
 TEST(Vst3Factory, ExportsOnlyTheEntryPoints) {
     EXPECT_NE(Module::get().symbol("GetPluginFactory"), nullptr);
-    EXPECT_NE(Module::get().symbol("ModuleEntry"), nullptr);
-    EXPECT_NE(Module::get().symbol("ModuleExit"), nullptr);
+    EXPECT_NE(Module::get().symbol(kEntryName), nullptr) << kEntryName;
+    EXPECT_NE(Module::get().symbol(kExitName), nullptr) << kExitName;
+    EXPECT_EQ(Module::get().symbol(kForeignEntryName), nullptr) << kForeignEntryName;
+    EXPECT_EQ(Module::get().symbol(kForeignExitName), nullptr) << kForeignExitName;
     EXPECT_EQ(Module::get().symbol("_ZN8tavrenix14SweepDelayCoreC1Ed"), nullptr);
 }
 

@@ -44,6 +44,10 @@ Render session(ModeBits modes) {
     {
         Plugin plugin;
         EXPECT_TRUE(plugin);
+        if (!plugin) {
+            writeModes(before);
+            return out;
+        }
         EXPECT_EQ(readModes(), modes);
         std::vector<uint8_t> bytes = {'T', 'V', 'X', '3', 1, 0, 0, 0};
         for (float v : kMoved) {

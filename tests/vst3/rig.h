@@ -1,16 +1,18 @@
 // The built VST 3 bundle driven as a host drives it: the module loaded with the system's loader
-// from the bundle's folder, ModuleEntry, the factory, an instance asked for as an IComponent and
-// queried for its other interfaces, then initialize, the buses, setupProcessing, setActive,
-// setProcessing and blocks of process. Beside it, the core the edition plays, as the references.
+// from the bundle's folder, its entry point (loader.h), the factory, an instance asked for as an
+// IComponent and queried for its other interfaces, then initialize, the buses, setupProcessing,
+// setActive, setProcessing and blocks of process. Beside it, the core the edition plays, as the
+// references.
 #pragma once
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/sweep_delay_core.h"
@@ -18,6 +20,7 @@
 #include "vst3/abi/factory.h"
 #include "vst3/abi/iids.h"
 #include "vst3/host_objects.h"
+#include "vst3/loader.h"
 
 #ifndef TAVRENIX_VST3_MODULE
 #error "TAVRENIX_VST3_MODULE must name the module inside the built bundle"
@@ -37,6 +40,13 @@ constexpr uint32_t kProgramId = 8;
 constexpr int32_t kParameterCount = 9;  // the seven, the bypass and the program
 constexpr uint32_t kFirstUnusedId = 9;  // no parameter's
 
+// The module under test: the build's own, or another build of it that TAVRENIX_VST3_PLUGIN names
+// (the one in a package, say), held to the same tests.
+inline const char* modulePath() {
+    const char* other = std::getenv("TAVRENIX_VST3_PLUGIN");
+    return other != nullptr && *other != '\0' ? other : TAVRENIX_VST3_MODULE;
+}
+
 // The module, loaded once for all the tests, as hosts keep it loaded.
 class Module {
 public:
@@ -45,30 +55,32 @@ public:
         return module;
     }
     ~Module() {
-        if (exitModule != nullptr) exitModule();
-        if (handle != nullptr) dlclose(handle);
+        if (handle == nullptr) return;
+        if (entered) leaveModule(handle);
+        closeModule(handle);
     }
     IPluginFactory* factory() const { return theFactory; }
-    void* symbol(const char* name) const { return handle ? dlsym(handle, name) : nullptr; }
+    void* symbol(const char* name) const { return handle ? moduleSymbol(handle, name) : nullptr; }
 
 private:
-    Module() : handle(dlopen(TAVRENIX_VST3_MODULE, RTLD_NOW | RTLD_LOCAL)) {
+    Module() {
+        std::string error;
+        handle = openModule(modulePath(), error);
         if (handle == nullptr) {
-            ADD_FAILURE() << dlerror();
+            ADD_FAILURE() << error;
             return;
         }
-        auto entry = reinterpret_cast<bool (*)(void*)>(symbol("ModuleEntry"));
-        exitModule = reinterpret_cast<bool (*)()>(symbol("ModuleExit"));
         auto getFactory = reinterpret_cast<IPluginFactory* (*)()>(symbol("GetPluginFactory"));
-        if (entry == nullptr || exitModule == nullptr || getFactory == nullptr) {
+        if (getFactory == nullptr || symbol(kExitName) == nullptr) {
             ADD_FAILURE() << "the module lacks an entry point";
             return;
         }
-        EXPECT_TRUE(entry(handle));
+        entered = enterModule(handle);
+        EXPECT_TRUE(entered) << kEntryName;
         theFactory = getFactory();
     }
-    void* handle;
-    bool (*exitModule)() = nullptr;
+    void* handle = nullptr;
+    bool entered = false;
     IPluginFactory* theFactory = nullptr;
 };
 

@@ -11,7 +11,14 @@
 #include <cstring>
 
 // 32-bit Windows calls interface functions with __stdcall (the callee pops its arguments); x86-64
-// and aarch64 have one convention each, which both sides already use.
+// and aarch64 have one convention each, which both sides already use (on 64-bit Windows the
+// Microsoft one, which mingw-w64 follows, and which ignores __stdcall).
+//
+// The records (the class infos, the buses, the parameter infos, ProcessData) take the compiler's
+// own alignment. Hosts on 64-bit Windows read them with 16-byte packing and those on Linux with
+// none asked for, which both leave every field where its natural alignment puts it; 32-bit Windows
+// hosts pack to 8 bytes, the same again for these fields. The static_asserts beside each record
+// pin the offsets either way.
 #if defined(_WIN32) && !defined(_WIN64)
 #define TAVRENIX_VST3_API __stdcall
 #else
@@ -47,9 +54,12 @@ constexpr tresult kOutOfMemory = 6;
 constexpr tresult kResultTrue = kResultOk;
 
 using TBool = uint8_t;
-// UTF-16 code units, as every wide text of the interface is (wchar_t on Windows has the same
-// size and layout).
+// UTF-16 code units, as every wide text of the interface is (Windows hosts use wchar_t, of the
+// same size and layout there).
 using TChar = char16_t;
+#if defined(_WIN32)
+static_assert(sizeof(wchar_t) == sizeof(TChar), "Windows' wide characters are UTF-16 units");
+#endif
 using String128 = TChar[128];
 // Interface and class names handed over as 16 bytes, compared byte for byte.
 using TUID = char[16];
