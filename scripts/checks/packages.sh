@@ -11,7 +11,8 @@
 # checks run on the package installed with dpkg, where hosts find it with no LV2_PATH and an empty
 # home; removed, it must leave none of its files behind. It is removed again however the check
 # ends: a system-wide copy of the LV2 bundle would give later checks a second plug-in of the same
-# URI. The DLL in the Windows zip goes through the Windows check (windows.sh) under Wine.
+# URI. The DLL and the VST 3 module in the Windows zip go through the Windows check (windows.sh)
+# under Wine.
 source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 
 require_packages "${PACKAGE_PACKAGES[@]}" lintian lilv-utils ardour man-db sox unzip wine64
@@ -307,17 +308,25 @@ fi
 unzip -q "$ZIP" -d "$WORK/zip" || fail "unzip $(basename "$ZIP")"
 top=$WORK/zip/$(basename "$ZIP" .zip)
 listed=$(cd "$top" 2>/dev/null && ls | paste -sd' ')
-if [ "$listed" = "LICENSE.txt README.txt tavrenix.dll" ]; then
+if [ "$listed" = "LICENSE.txt README.txt tavrenix.dll tavrenix.vst3" ]; then
     pass "$(basename "$ZIP") holds $(basename "$top")/ with $listed"
 else
     fail "$(basename "$ZIP") holds '$listed' in $(basename "$top")/"
 fi
-if [ -f "$top/tavrenix.dll" ]; then
-    if TAVRENIX_WINDOWS_DLL=$top/tavrenix.dll bash "$TOP/scripts/checks/windows.sh" >"$WORK/windows.log" 2>&1; then
-        sed 's/^windows: /packages: the zipped DLL: /' "$WORK/windows.log" | grep -v 'building\|built in'
+zipped_vst3=$top/tavrenix.vst3/Contents/x86_64-win/tavrenix.vst3
+if [ -f "$top/tavrenix.vst3/Contents/Resources/moduleinfo.json" ] && [ -f "$zipped_vst3" ]; then
+    pass "the zip's tavrenix.vst3/ holds the Windows module and moduleinfo.json"
+else
+    fail "the zip's tavrenix.vst3/ lacks Contents/x86_64-win/tavrenix.vst3 or moduleinfo.json"
+fi
+if [ -f "$top/tavrenix.dll" ] && [ -f "$zipped_vst3" ]; then
+    if TAVRENIX_WINDOWS_DLL=$top/tavrenix.dll TAVRENIX_WINDOWS_VST3=$zipped_vst3 \
+        bash "$TOP/scripts/checks/windows.sh" >"$WORK/windows.log" 2>&1; then
+        sed 's/^windows: /packages: the zipped editions: /' "$WORK/windows.log" |
+            grep -v 'building\|built in'
     else
         sed 's/^/packages:   /' "$WORK/windows.log"
-        fail "the Windows check on the zipped DLL"
+        fail "the Windows check on the zipped editions"
     fi
 fi
 
