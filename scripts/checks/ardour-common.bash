@@ -53,12 +53,13 @@ ardour_probe() {
     local log=$1 what=$2
     shift 2
     echo "$CHECK: $("$ARDOUR_LUA" --version 2>&1 | head -n 1)"
-    if "$@" >"$log" 2>&1; then
+    local rc=0 reason
+    "$@" >"$log" 2>&1 || rc=$?
+    if [ $rc -eq 0 ]; then
         ardour_said "$log"
         pass "Ardour runs headless, and $what"
         return
     fi
-    local rc=$? reason
     reason=$(grep -m 1 -E 'Cannot (create|start) Audio/MIDI engine|Ardour failed to initialize' \
         "$log" || true)
     if [ $rc -eq 77 ] && [ -n "$reason" ]; then
