@@ -1,4 +1,5 @@
--- Compares 32-bit float WAV files sample for sample, bit for bit, for scripts/checks/lv2-ardour.sh:
+-- Compares 32-bit float WAV files sample for sample, bit for bit, for the Ardour checks
+-- (scripts/checks/lv2-ardour.sh, scripts/checks/vst3-ardour.sh):
 --
 --   ardour7-lua compare.lua [any-zero-sign] REFERENCE.wav FILE.wav...
 --
