@@ -106,7 +106,7 @@ TEST(Vst3Programs, ChoosingEachPlaysItsPreset) {
             ASSERT_EQ(plugin.component->getState(&stream), kResultOk);
             for (int32_t i = 0; i < kNumParams; ++i) {
                 float read;
-                std::memcpy(&read, stream.bytes.data() + 8 + 4 * i, sizeof read);
+                std::memcpy(&read, stream.bytes().data() + 8 + 4 * i, sizeof read);
                 EXPECT_EQ(read, values[i]) << kFactoryPresets[p].label << ", parameter " << i;
             }
         }
