@@ -141,6 +141,16 @@ inline void playBlock(Reader& in, Slot& s, uint64_t& framesSoFar) {
         }
         return;
     }
+    // A buffer that is no output's (an input apart, or one handed over for nothing) is the
+    // host's: the block reads it and leaves it as it was.
+    const bool outputsHanded = data.numOutputs > 0 && outs[0].channelBuffers32 != nullptr;
+    for (int b = 0; b < kBuffers; ++b) {
+        if (outputsHanded && (places[2].buffer == b || places[3].buffer == b)) continue;
+        if (!std::equal(before[b].begin(), before[b].end(), s.buffers[b].data(),
+                        [](float x, float y) { return bitsOf(x) == bitsOf(y); })) {
+            vst3Fail("a block wrote a buffer that is no output's");
+        }
+    }
     // An input shifted against an output, in a block longer than the host said it would hand
     // over, is played in spans whose outputs become the next span's input: a loop that may grow
     // without bound, which no host lays out and lies so.
@@ -152,9 +162,12 @@ inline void playBlock(Reader& in, Slot& s, uint64_t& framesSoFar) {
         !(allFinite(pointers[2], used) && allFinite(pointers[3], used))) {
         vst3Fail("an output sample is not finite although every input was");
     }
+    // Outputs flagged silent are silence.
+    if (outputs && outs[0].silenceFlags != 0 &&
+        !(std::all_of(pointers[2], pointers[2] + used, [](float x) { return x == 0.0f; }) &&
+          std::all_of(pointers[3], pointers[3] + used, [](float x) { return x == 0.0f; }))) {
+        vst3Fail("outputs flagged silent hold sound");
+    }
 }
-
-// A state's bytes: from values (version 1, 2 or a later one with bytes after), another
-// instance's, a valid one cut short, one with a value of any bits, another magic, or any bytes.
 
 }  // namespace tavrenix::fuzzing

@@ -7,7 +7,8 @@
 // streams that fail; and the controller's and the units' calls (vst3_edit_calls.h). After every
 // call it checks what must always hold:
 //   - no buffer is written outside the block (guard floats around and past it, poisoned under
-//     AddressSanitizer so that a read is reported too), and a refused block writes nothing;
+//     AddressSanitizer so that a read is reported too), none that is no output's is written at
+//     all, a refused block writes nothing, and outputs flagged silent are silence;
 //   - every call hands the host its arithmetic modes back;
 //   - a block the edition can play (switched on, 32-bit samples) is played, one it cannot is
 //     refused; while every input sample it was given was finite with |x| <= 1, every output of a
