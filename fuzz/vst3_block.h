@@ -153,8 +153,10 @@ inline void playBlock(Reader& in, Slot& s, uint64_t& framesSoFar) {
     }
     // An input shifted against an output, in a block longer than the host said it would hand
     // over, is played in spans whose outputs become the next span's input: a loop that may grow
-    // without bound, which no host lays out and lies so.
+    // without bound, which no host lays out and lies so. What the line was then fed is not
+    // modest, whatever the host wrote.
     const bool looped = overlaps && used > s.longest;
+    if (looped) s.clean = false;
     const bool outputs = data.numOutputs > 0 && outs[0].channelBuffers32 != nullptr &&
                          outs[0].numChannels >= 2 && pointers[2] != nullptr &&
                          pointers[3] != nullptr;
