@@ -47,7 +47,8 @@ tresult MemoryStream::queryInterface(const TUID iid, void** obj) {
 tresult MemoryStream::read(void* buffer, int32_t numBytes, int32_t* numBytesRead) {
     if (numBytes < 0 || (buffer == nullptr && numBytes > 0)) return kInvalidArgument;
     const std::size_t left = bytes_.size() - position_;
-    const std::size_t n = std::min(left, static_cast<std::size_t>(numBytes));
+    const std::size_t n =
+        std::min({left, static_cast<std::size_t>(numBytes), static_cast<std::size_t>(chunk_)});
     if (n > 0) std::memcpy(buffer, bytes_.data() + position_, n);
     position_ += n;
     if (numBytesRead != nullptr) *numBytesRead = static_cast<int32_t>(n);
@@ -56,11 +57,11 @@ tresult MemoryStream::read(void* buffer, int32_t numBytes, int32_t* numBytesRead
 
 tresult MemoryStream::write(void* buffer, int32_t numBytes, int32_t* numBytesWritten) {
     if (numBytes < 0 || (buffer == nullptr && numBytes > 0)) return kInvalidArgument;
-    const auto n = static_cast<std::size_t>(numBytes);
+    const auto n = static_cast<std::size_t>(std::min(numBytes, chunk_));
     if (bytes_.size() < position_ + n) bytes_.resize(position_ + n);
     if (n > 0) std::memcpy(bytes_.data() + position_, buffer, n);
     position_ += n;
-    if (numBytesWritten != nullptr) *numBytesWritten = numBytes;
+    if (numBytesWritten != nullptr) *numBytesWritten = static_cast<int32_t>(n);
     return kResultOk;
 }
 
@@ -132,6 +133,44 @@ IParamValueQueue* ParameterChanges::addParameterData(const uint32_t& id, int32_t
 void ParameterChanges::set(uint32_t id, double value) {
     int32_t index = 0;
     if (IParamValueQueue* queue = addParameterData(id, index)) queue->addPoint(0, value, index);
+}
+
+tresult PointQueue::queryInterface(const TUID iid, void** obj) {
+    return answer(this, iid::kIParamValueQueue, iid, obj);
+}
+
+tresult PointQueue::getPoint(int32_t index, int32_t& sampleOffset, double& value) {
+    if (index < 0 || static_cast<std::size_t>(index) >= points_.size()) return kInvalidArgument;
+    sampleOffset = points_[static_cast<std::size_t>(index)].offset;
+    value = points_[static_cast<std::size_t>(index)].value;
+    return kResultOk;
+}
+
+tresult PointQueue::addPoint(int32_t sampleOffset, double value, int32_t& index) {
+    points_.push_back({sampleOffset, value});
+    index = static_cast<int32_t>(points_.size()) - 1;
+    return kResultOk;
+}
+
+tresult PointChanges::queryInterface(const TUID iid, void** obj) {
+    return answer(this, iid::kIParameterChanges, iid, obj);
+}
+
+IParamValueQueue* PointChanges::getParameterData(int32_t index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= queues_.size()) return nullptr;
+    return &queues_[static_cast<std::size_t>(index)];
+}
+
+IParamValueQueue* PointChanges::addParameterData(const uint32_t& id, int32_t& index) {
+    for (std::size_t q = 0; q < queues_.size(); ++q) {
+        if (queues_[q].getParameterId() == id) {
+            index = static_cast<int32_t>(q);
+            return &queues_[q];
+        }
+    }
+    queues_.emplace_back(id, std::vector<QueuePoint>{});
+    index = static_cast<int32_t>(queues_.size()) - 1;
+    return &queues_.back();
 }
 
 std::string utf8(const TChar* text, std::size_t n) {

@@ -49,7 +49,7 @@ Effect* Effect::create() {
 
 Effect::Effect() : controller(*this), units(*this) {
     for (int32_t i = 0; i < kValueCount; ++i) {
-        applied[i] = postedSeen[i] = i < kNumParams ? kParameters[i].programValue : 0.0f;
+        applied[i] = i < kNumParams ? kParameters[i].programValue : 0.0f;
         current[i].set(applied[i]);
         posted[i].set(applied[i]);
     }
@@ -145,6 +145,8 @@ tresult Effect::setActive(TBool state) {
     // Off, the values a state sets go to the core at once; on, the first block starts afresh.
     played = false;
     active.set(state != 0);
+    // A state set while on that no block took up is the main thread's to apply once off.
+    if (state == 0) takePosted();
     return kResultOk;
 }
 
@@ -156,14 +158,20 @@ tresult Effect::setState(IBStream* stream) {
     if (!readState(stream, state)) return kResultFalse;
     for (int32_t i = 0; i < kNumParams; ++i) posted[i].set(state.values[i]);
     posted[kBypassIndex].set(state.bypass);
+    postings.fetch_add(1, std::memory_order_release);
     if (!active.get()) takePosted();
     return kResultOk;
 }
 
+// A state set that no block has taken up yet is the state until one does: a host that sets one
+// while processing is paused and saves the session saves what it set.
 tresult Effect::getState(IBStream* stream) {
+    const bool pending =
+        postings.load(std::memory_order_acquire) != takenUp.load(std::memory_order_acquire);
+    const Relaxed<float>* values = pending ? posted : current;
     StateValues state;
-    for (int32_t i = 0; i < kNumParams; ++i) state.values[i] = current[i].get();
-    state.bypass = current[kBypassIndex].get();
+    for (int32_t i = 0; i < kNumParams; ++i) state.values[i] = values[i].get();
+    state.bypass = values[kBypassIndex].get();
     return writeState(stream, state) ? kResultOk : kResultFalse;
 }
 

@@ -74,7 +74,10 @@ uint32_t EditController::release() { return owner.release(); }
 tresult EditController::initialize(FUnknown* context) { return owner.initialize(context); }
 tresult EditController::terminate() { return owner.terminate(); }
 
+// With IEEE arithmetic, as the processor reads it: under the host's denormals-are-zero a subnormal
+// value would show as 0 here, and a negative one pass for -0 where the processor refuses it.
 tresult EditController::setComponentState(IBStream* stream) {
+    const DesignedFloatingPoint modes;
     StateValues state;
     if (!readState(stream, state)) return kResultFalse;
     for (int32_t i = 0; i < kNumParams; ++i) shown[i] = state.values[i];

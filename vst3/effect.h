@@ -167,9 +167,13 @@ private:
     // on and in the main thread's while it is off; `current` shows them to getState.
     float applied[kValueCount];
     Relaxed<float> current[kValueCount];
-    // A state set while the effect is on, for the audio thread to take up at its next block.
+    // A state set while the effect is on, for the audio thread to take up at its next block: the
+    // values, then the count of states set, which the audio thread holds against the count it
+    // took up. A count, not the values themselves: a state that sets a value to what an earlier
+    // one did, after automation moved it, must still be played.
     Relaxed<float> posted[kValueCount];
-    float postedSeen[kValueCount];
+    std::atomic<uint32_t> postings{0};
+    std::atomic<uint32_t> takenUp{0};
     // The outputs' way from the effect to the dry input and back; the audio thread's, like
     // `applied`.
     BypassFade bypass;

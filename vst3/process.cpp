@@ -82,13 +82,13 @@ void Effect::change(int32_t index, float value) {
     }
 }
 
+// Every value of the latest state, each that differs from what plays changed; a state set while
+// this runs is taken up whole at the next block.
 void Effect::takePosted() {
-    for (int32_t i = 0; i < kValueCount; ++i) {
-        const float value = posted[i].get();
-        if (bitsOf(value) == bitsOf(postedSeen[i])) continue;
-        postedSeen[i] = value;
-        change(i, value);
-    }
+    const uint32_t due = postings.load(std::memory_order_acquire);
+    if (due == takenUp.load(std::memory_order_relaxed)) return;
+    for (int32_t i = 0; i < kValueCount; ++i) change(i, posted[i].get());
+    takenUp.store(due, std::memory_order_release);
 }
 
 tresult Effect::process(ProcessData& data) {

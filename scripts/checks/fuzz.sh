@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Fuzzes both editions for a bounded time: builds the libFuzzer targets with clang,
+# Fuzzes the three editions for a bounded time: builds the libFuzzer targets with clang,
 # AddressSanitizer and UndefinedBehaviorSanitizer (preset "fuzz"), then runs the VST target
-# (abi_fuzzer, the binary interface) from its committed seed corpus fuzz/corpus for two thirds of
-# FUZZ_SECONDS (120 by default) and the LV2 target (lv2_fuzzer, the descriptor) from
-# fuzz/lv2_corpus for the rest, and reports executions, corpus and coverage of each. Fails on any
+# (abi_fuzzer, the binary interface) from its committed seed corpus fuzz/corpus for half of
+# FUZZ_SECONDS (120 by default), the LV2 target (lv2_fuzzer, the descriptor) from fuzz/lv2_corpus
+# for a quarter and the VST 3 target (vst3_fuzzer, the module in its bundle) from
+# fuzz/vst3_corpus for the rest, and reports executions, corpus and coverage of each. Fails on any
 # sanitizer report, broken invariant, leak, timeout or crash, and names the input that caused it.
 #
 # Each target's time is shared between the forms of the lanes this machine runs (the AVX2 form
@@ -18,7 +19,8 @@
 #
 # A longer local run is the same command with more time, e.g.
 #   FUZZ_SECONDS=3600 bash scripts/checks/fuzz.sh
-# New inputs it finds stay in build/fuzz/found (VST) and build/fuzz/found-lv2; FUZZ_MERGE=1 then
+# New inputs it finds stay in build/fuzz/found (VST), build/fuzz/found-lv2 and
+# build/fuzz/found-vst3; FUZZ_MERGE=1 then
 # adds to each committed corpus the fewest of them that reach every edge it does not yet reach,
 # to be committed.
 source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
@@ -26,9 +28,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 require_packages clang libclang-rt-14-dev llvm python3
 
 SECONDS_TO_RUN=${FUZZ_SECONDS:-120}
-# The VST interface has far more calls to explore than the LV2 descriptor.
-VST_SECONDS=$((SECONDS_TO_RUN * 2 / 3))
-LV2_SECONDS=$((SECONDS_TO_RUN - VST_SECONDS))
+# The VST interface has far more calls to explore than the LV2 descriptor; the VST 3 interface
+# has many too, but a narrower adapter behind them.
+VST_SECONDS=$((SECONDS_TO_RUN / 2))
+LV2_SECONDS=$((SECONDS_TO_RUN / 4))
+VST3_SECONDS=$((SECONDS_TO_RUN - VST_SECONDS - LV2_SECONDS))
 PROFILES=build/fuzz/profiles
 
 echo "fuzz: building the fuzz targets (clang, address and undefined-behaviour sanitizers)"
@@ -140,17 +144,22 @@ fuzz_target vst build/fuzz/fuzz/abi_fuzzer build/fuzz/tavrenix.so fuzz/corpus bu
 # the adapter's own functions are counted for it.
 fuzz_target lv2 build/fuzz/fuzz/lv2_fuzzer build/fuzz/tavrenix.lv2/tavrenix.so fuzz/lv2_corpus \
     build/fuzz/found-lv2 "$LV2_SECONDS" 'lv2' "LV2 adapter functions (lv2/)" || status=1
+# Likewise the VST 3 adapter's own functions (vst3/, its binary interface's declarations too).
+VST3_MODULE=$(ls build/fuzz/tavrenix.vst3/Contents/*-linux/tavrenix.so 2>/dev/null | head -1)
+fuzz_target vst3 build/fuzz/fuzz/vst3_fuzzer "${VST3_MODULE:-build/fuzz/tavrenix.vst3}" \
+    fuzz/vst3_corpus build/fuzz/found-vst3 "$VST3_SECONDS" 'vst3' \
+    "VST 3 adapter functions (vst3/)" || status=1
 
-# The core serves both editions, each with calls the other never makes (the replacing path, the
-# LV2 run's written outputs): what no form of either edition reached, all the runs added up.
+# The core serves every edition, each with calls the others never make (the replacing path, the
+# LV2 run's written outputs): what no form of any edition reached, all the runs added up.
 if [ $status -eq 0 ]; then
-    echo "fuzz: core: coverage of both editions' runs together:"
+    echo "fuzz: core: coverage of the editions' runs together:"
     llvm-profdata merge -sparse "$PROFILES/vst.profdata" "$PROFILES/lv2.profdata" \
-        -o "$PROFILES/both.profdata" &&
-        llvm-cov export -instr-profile "$PROFILES/both.profdata" build/fuzz/tavrenix.so \
-            -object build/fuzz/tavrenix.lv2/tavrenix.so |
+        "$PROFILES/vst3.profdata" -o "$PROFILES/all.profdata" &&
+        llvm-cov export -instr-profile "$PROFILES/all.profdata" build/fuzz/tavrenix.so \
+            -object build/fuzz/tavrenix.lv2/tavrenix.so -object "$VST3_MODULE" |
         python3 fuzz/coverage_report.py core '(core|params|dsp)' \
-            "core functions (core/, params/, dsp/) in either edition" \
+            "core functions (core/, params/, dsp/) in any edition" \
             "$(IFS=,; echo "${FORMS[*]}")" || status=1
 fi
 exit $status

@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
 # Runs the tests that drive the built plug-in through its binary interface under valgrind
-# memcheck: the binary-interface tests and the robustness tests (among them, for each edition,
-# 1,000 instances created, used and closed, and instances closed while others render on their own
-# threads: the VST library through its entry point, the LV2 edition through its descriptor).
-# Fails on any memcheck error and on any definite or indirect leak.
+# memcheck: the binary-interface tests, the robustness tests and the VST 3 edition's tests (among
+# them, for each edition, 1,000 instances created, used and closed, and instances closed while
+# others render on their own threads: the VST library through its entry point, the LV2 edition
+# through its descriptor, the VST 3 edition through its factory). Fails on any memcheck error and
+# on any definite or indirect leak.
 source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 
 require_packages valgrind
 echo "memcheck: building the tests of the ci preset"
 cmake --preset ci >/dev/null
-cmake --build --preset ci -j "$JOBS" --target abi_tests robustness_tests >/dev/null
+cmake --build --preset ci -j "$JOBS" --target abi_tests robustness_tests vst3_tests >/dev/null
 
 LOGS=build/ci/memcheck
 mkdir -p "$LOGS"
 status=0
-for test in build/ci/tests/abi_tests build/ci/tests/robustness/robustness_tests; do
+for test in build/ci/tests/abi_tests build/ci/tests/robustness/robustness_tests \
+    build/ci/tests/vst3/vst3_tests; do
     name=$(basename "$test")
     log="$LOGS/$name.log"
     if [ ! -x "$test" ]; then
@@ -27,7 +29,7 @@ for test in build/ci/tests/abi_tests build/ci/tests/robustness/robustness_tests;
     # valgrind runs one thread at a time.
     # valgrind's CPU keeps no flush-to-zero or denormals-are-zero bit in MXCSR (it reads back
     # 0x1f80 whatever was set), so the tests of what the plug-in does under a host's flush modes
-    # cannot run here; the other builds run them.
+    # cannot run here (each edition's is named so: *FlushToZero*); the other builds run them.
     if valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
         --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect \
         --fair-sched=yes --log-file="$log" "$test" --gtest_filter='-*FlushToZero*' \

@@ -74,9 +74,45 @@ Render session(ModeBits modes) {
     return out;
 }
 
-TEST(Vst3Modes, TheHostsModesChangeNothingAndAreHandedBack) {
+TEST(Vst3Modes, HostFlushToZeroAndRoundingChangeNothingAndAreHandedBack) {
     const Render ieee = session(readModes());
     EXPECT_TRUE(sameBits(session(hostModes()), ieee));
+}
+
+// A version 2 state of kMoved with the Delay's value in its place.
+std::vector<uint8_t> stateWithDelay(float delay) {
+    std::vector<uint8_t> bytes = {'T', 'V', 'X', '3', 2, 0, 0, 0};
+    Values values = kMoved;
+    values[0] = delay;
+    values.push_back(0.0f);  // the bypass
+    for (float v : values) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+    }
+    return bytes;
+}
+
+// The controller reads a state with IEEE arithmetic whatever the host's modes, as the processor
+// does: a subnormal value shows as itself, not flushed to 0, and a negative one is refused by
+// both, not read as -0.
+TEST(Vst3Modes, HostFlushToZeroChangesNoStateTheControllerReads) {
+    const float tiny = 0x1p-130f;
+    Plugin plugin;
+    ASSERT_TRUE(plugin);
+    MemoryStream good(stateWithDelay(tiny)), bad(stateWithDelay(-tiny));
+    MemoryStream badForProcessor(stateWithDelay(-tiny));
+    const ModeBits before = readModes();
+    writeModes(hostModes());
+    const tresult taken = plugin.controller->setComponentState(&good);
+    const double shown = plugin.controller->getParamNormalized(0);
+    const tresult refused = plugin.controller->setComponentState(&bad);
+    const tresult refusedByProcessor = plugin.component->setState(&badForProcessor);
+    writeModes(before);
+    EXPECT_EQ(taken, kResultOk);
+    EXPECT_EQ(shown, static_cast<double>(tiny));
+    EXPECT_EQ(refused, kResultFalse);
+    EXPECT_EQ(refusedByProcessor, kResultFalse);
 }
 
 }  // namespace

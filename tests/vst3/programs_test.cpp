@@ -106,7 +106,7 @@ TEST(Vst3Programs, ChoosingEachPlaysItsPreset) {
             ASSERT_EQ(plugin.component->getState(&stream), kResultOk);
             for (int32_t i = 0; i < kNumParams; ++i) {
                 float read;
-                std::memcpy(&read, stream.bytes.data() + 8 + 4 * i, sizeof read);
+                std::memcpy(&read, stream.bytes().data() + 8 + 4 * i, sizeof read);
                 EXPECT_EQ(read, values[i]) << kFactoryPresets[p].label << ", parameter " << i;
             }
         }
@@ -146,19 +146,19 @@ TEST(Vst3Programs, AProgramChosenInABlockIsReportedToTheHost) {
     Render ignored;
     ParamChanges quiet;
     plugin.block(input.data(), kBlock, ignored, nullptr, &quiet);
-    EXPECT_TRUE(quiet.all().empty());
+    EXPECT_TRUE(quiet.queues().empty());
     for (const auto& [p, at] : {std::pair{3, 100}, std::pair{kPresets - 1, 0}, std::pair{0, 511}}) {
         ParamChanges choose({ParamQueue(kProgramId, {{at, programValueOf(p)}})});
         ParamChanges reported;
         plugin.block(input.data(), kBlock, ignored, &choose, &reported);
         const Values values = presetValues(p);
-        ASSERT_EQ(reported.all().size(), static_cast<std::size_t>(kNumParams));
+        ASSERT_EQ(reported.queues().size(), static_cast<std::size_t>(kNumParams));
         for (int32_t i = 0; i < kNumParams; ++i) {
-            const ParamQueue& queue = reported.all()[static_cast<std::size_t>(i)];
+            const ParamQueue& queue = reported.queues()[static_cast<std::size_t>(i)];
             EXPECT_EQ(queue.parameter(), static_cast<uint32_t>(i));
-            ASSERT_EQ(queue.added().size(), 1u);
-            EXPECT_EQ(queue.added()[0].offset, at);
-            EXPECT_EQ(queue.added()[0].value, values[i]) << kFactoryPresets[p].label << ", " << i;
+            ASSERT_EQ(queue.points().size(), 1u);
+            EXPECT_EQ(queue.points()[0].offset, at);
+            EXPECT_EQ(queue.points()[0].value, values[i]) << kFactoryPresets[p].label << ", " << i;
         }
     }
 }

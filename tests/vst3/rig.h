@@ -245,10 +245,10 @@ public:
     std::vector<uint8_t> state() {
         MemoryStream stream;
         EXPECT_EQ(component->getState(&stream), kResultOk);
-        return stream.bytes;
+        return stream.bytes();
     }
 
-    HostApplication host;
+    HostContext host{"Tavrenix tests"};
     IComponent* component = nullptr;
     IAudioProcessor* processor = nullptr;
     IEditController* controller = nullptr;

@@ -172,5 +172,30 @@ TEST(Vst3State, SetWhilePlayingTakesEffectAtTheNextBlock) {
     EXPECT_TRUE(sameBits(got, expected));
 }
 
+// A state that sets a value to what an earlier state set, after automation moved it, is the
+// state: read back at once and after the next block, whether set while switched off or while
+// playing (before any block has taken it up, as with processing paused).
+TEST(Vst3State, SetAgainAfterAutomationIsTheStateAtOnce) {
+    for (const bool playing : {false, true}) {
+        SCOPED_TRACE(playing ? "while playing" : "switched off");
+        Plugin plugin;
+        ASSERT_TRUE(plugin);
+        MemoryStream first(stateBytes(kMoved));
+        ASSERT_EQ(plugin.component->setState(&first), kResultOk);
+        plugin.start(44100.0);
+        ParamChanges automation = ParamChanges({ParamQueue(0, {{0, 0.9}})});
+        Render out;
+        plugin.block(noise(64).data(), 64, out, &automation);
+        ASSERT_NE(plugin.state(), stateBytes(kMoved));
+        if (!playing) plugin.switchOff();
+
+        MemoryStream again(stateBytes(kMoved));
+        ASSERT_EQ(plugin.component->setState(&again), kResultOk);
+        EXPECT_EQ(plugin.state(), stateBytes(kMoved));
+        if (playing) plugin.block(noise(64).data(), 64, out);
+        EXPECT_EQ(plugin.state(), stateBytes(kMoved));
+    }
+}
+
 }  // namespace
 }  // namespace vst3test
