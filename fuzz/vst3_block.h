@@ -14,6 +14,7 @@
 #include "fuzz/vst3_edit_calls.h"
 #include "fuzz/vst3_host.h"
 #include "host/vst3_objects.h"
+#include "params/parameters.h"
 
 namespace tavrenix::fuzzing {
 
@@ -92,6 +93,8 @@ inline void playBlock(Reader& in, Slot& s, uint64_t& framesSoFar) {
     data.inputs = data.numInputs > 0 ? ins : nullptr;
     data.outputs = data.numOutputs > 0 ? outs : nullptr;
     data.inputParameterChanges = shape & 0x80 ? nullptr : &queued;
+    vst3host::PointChanges reported;
+    data.outputParameterChanges = &reported;
 
     // The outputs' signals first (often NaN throughout, so that a sample not written shows),
     // then the input's, over them where they share a buffer: the input is what the host hands.
@@ -127,6 +130,19 @@ inline void playBlock(Reader& in, Slot& s, uint64_t& framesSoFar) {
     for (GuardedAudio& b : s.buffers) b.disarm();
 
     if (!modesKept) vst3Fail("a block did not hand the host its arithmetic modes back");
+    // What the processor reports (the values a program chosen in the block set) is one of the
+    // seven parameters, at a sample of the block, as a normalised value.
+    for (const vst3host::PointQueue& q : reported.queues()) {
+        if (q.parameter() >= static_cast<uint32_t>(tavrenix::kNumParams)) {
+            vst3Fail("a block reported a change to a parameter it has not");
+        }
+        for (const vst3host::QueuePoint& p : q.points()) {
+            if (p.offset < 0 || p.offset > std::max(used - 1, 0) || !(p.value >= 0.0) ||
+                !(p.value <= 1.0)) {
+                vst3Fail("a block reported a change outside the block or the range");
+            }
+        }
+    }
     for (GuardedAudio& b : s.buffers) {
         if (!b.intact()) vst3Fail("a block wrote outside its buffers");
     }
