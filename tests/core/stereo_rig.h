@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/stereo_sweep_delay.h"
 #include "core/sweep_delay_core.h"
 #include "dsp/sweep_course.h"
 
@@ -34,6 +35,21 @@ inline Samples sine(int32_t frames, double cyclesPerSample, double amplitude) {
     return out;
 }
 
+struct Outputs {
+    Samples left;
+    Samples right;
+};
+
+// The next `frames` of the inputs from `start`, played in one call over buffers apart.
+inline Outputs playStereo(StereoSweepDelay& fx, const Samples& inLeft, const Samples& inRight,
+                          std::size_t start, int32_t frames) {
+    Outputs out{Samples(static_cast<std::size_t>(frames)),
+                Samples(static_cast<std::size_t>(frames))};
+    fx.writeStereoMix(inLeft.data() + start, inRight.data() + start, out.left.data(),
+                      out.right.data(), frames);
+    return out;
+}
+
 // The mono instance's panned mix at PAN's centre: its left output (the right one holds the same).
 inline Samples playMono(SweepDelayCore& fx, const Samples& in, std::size_t start, int32_t frames) {
     Samples left(static_cast<std::size_t>(frames)), right(left.size());
@@ -48,6 +64,17 @@ inline int64_t firstDifference(const Samples& a, const Samples& b) {
         if (std::memcmp(&a[k], &b[k], sizeof(float)) != 0) return static_cast<int64_t>(k);
     }
     return -1;
+}
+
+// How far the right side's sweep stands ahead of the left's along the course, brought within
+// -half to +half a course of `expected`.
+inline double aheadOfLeft(const StereoSweepDelay& fx, double expected) {
+    const sweep::Course l = fx.left().sweepCourse();
+    const sweep::Course r = fx.right().sweepCourse();
+    double ahead = r.along - l.along - expected;
+    while (ahead > 0.5 * l.length) ahead -= l.length;
+    while (ahead < -0.5 * l.length) ahead += l.length;
+    return ahead + expected;
 }
 
 }  // namespace stereo_rig
