@@ -50,6 +50,7 @@ struct Anchor {
     int32_t spread;
     bool sameInput;
     int32_t block;
+    double rate;
 };
 
 class StereoAnchor : public ::testing::TestWithParam<Anchor> {};
@@ -62,9 +63,9 @@ TEST_P(StereoAnchor, EachSideIsTheMonoEffectOnItsInput) {
     const int32_t frames = a.block * kBlocks;
     const Samples inLeft = noise(frames, 1);
     const Samples inRight = a.sameInput ? inLeft : noise(frames, 2);
-    StereoSweepDelay fx;
-    SweepDelayCore monoLeft;
-    SweepDelayCore monoRight;
+    StereoSweepDelay fx(a.rate);
+    SweepDelayCore monoLeft(a.rate);
+    SweepDelayCore monoRight(a.rate);
     fx.setSpread(a.spread);
     for (int32_t b = 0; b < kBlocks; ++b) {
         make(fx, b);
@@ -83,11 +84,14 @@ TEST_P(StereoAnchor, EachSideIsTheMonoEffectOnItsInput) {
 
 INSTANTIATE_TEST_SUITE_P(
     Spreads, StereoAnchor,
-    ::testing::Values(Anchor{"0, one input", kSpreadTogether, true, 4410},
-                      Anchor{"0, one input, short blocks", kSpreadTogether, true, 37},
-                      Anchor{"0, two inputs", kSpreadTogether, false, 5000},
-                      Anchor{"90, left", kSpreadQuarter, false, 4410},
-                      Anchor{"180, left, long blocks", kSpreadOpposite, false, 9000}));
+    ::testing::Values(Anchor{"0, one input", kSpreadTogether, true, 4410, 44100.0},
+                      Anchor{"0, one input, short blocks", kSpreadTogether, true, 37, 44100.0},
+                      Anchor{"0, two inputs", kSpreadTogether, false, 5000, 44100.0},
+                      Anchor{"0, one input, 8 kHz", kSpreadTogether, true, 1000, 8000.0},
+                      Anchor{"0, two inputs, 384 kHz", kSpreadTogether, false, 9000, 384000.0},
+                      Anchor{"90, left", kSpreadQuarter, false, 4410, 44100.0},
+                      Anchor{"90, left, 96 kHz", kSpreadQuarter, false, 3000, 96000.0},
+                      Anchor{"180, left, long blocks", kSpreadOpposite, false, 9000, 44100.0}));
 
 // The host's buffers laid out as hosts hand them, against the same render over buffers apart.
 enum class Layout { InPlace, Crossed, OneInput, InputShifted, OutputsShared };
