@@ -17,11 +17,14 @@ constexpr int32_t kNoTurnWithin = 1 << 30;
 // A float's significand below its leading bit.
 constexpr int32_t kFloatFractionBits = 23;
 
+// The spacing of floats at the magnitude of `value`.
+double floatSpacing(double value) {
+    return std::ldexp(1.0, std::ilogb(std::max(std::fabs(value), 1.0e-30)) - kFloatFractionBits);
+}
+
 // More than half a float step at any magnitude up to `reach`: the most a step rounded to float
 // lands away from where its exact sum lies.
-double roundingAbove(double reach) {
-    return std::ldexp(1.0, std::ilogb(std::max(2.0 * reach, 1.0e-30)) - kFloatFractionBits);
-}
+double roundingAbove(double reach) { return floatSpacing(2.0 * reach); }
 
 }  // namespace
 
@@ -101,7 +104,13 @@ int32_t SweepDelayCore::samplesBeforeTurn() const {
                                   : sweep::kSinEnds.high;
     // At an end the update takes the rate afresh: the step may grow to it.
     const float rate = triangle ? triangleRate.get() : sineRate.get();
-    const double most = std::max<double>(c.step, std::fabs(rate)) + roundingAbove(reach);
+    const double largest = std::max<double>(c.step, std::fabs(rate));
+    // A step under a quarter of the spacing at the position rounds back to it, whichever way it
+    // goes: such a sweep stands still for good (a Range of a float step or two), and a caller
+    // need not look for its turn sample by sample.
+    const double at = triangle ? sweepPos.get() : tablePos.get();
+    if (largest < 0.25 * floatSpacing(at)) return kNoTurnWithin;
+    const double most = largest + roundingAbove(reach);
     // Updates that surely leave the sweep short of the end, and the samples they take at the
     // least: the countdown to the first, then each as far apart as the schedule puts them, the
     // fractions it carries counted whole only where they surely add up.

@@ -71,6 +71,20 @@ INSTANTIATE_TEST_SUITE_P(
                       Bound{8000.0, kTriangle, 0.015f, 1.0f}, Bound{192000.0, kSin, 0.015f, 0.2f},
                       Bound{384000.0, kTriangle, 0.015f, 0.6f}));
 
+// A Triangle whose steps are too small to move it from its position never turns, and it says so
+// rather than promising a sample or two at a time.
+TEST(TurnBound, ASweepThatCannotMovePromisesNoTurn) {
+    SweepDelayCore fx;
+    fx.setParameter(kSweep, kTriangle);
+    fx.setParameter(kRange, 1.0e-8f);
+    const Samples silence(20000, 0.0f);
+    playMono(fx, silence, 0, 20000);
+    const float pos = fx.view().sweepPos.get();
+    EXPECT_GE(fx.samplesBeforeTurn(), 1 << 20);
+    playMono(fx, silence, 0, 20000);
+    EXPECT_EQ(fx.view().sweepPos.get(), pos);
+}
+
 // A sweep placed at the point it was read at keeps its own bits; half a course on, a Triangle
 // stands as far below its high end as it stood above its low end, heading the other way.
 TEST(Course, PlacingWhereTheSweepStandsKeepsItsBits) {
