@@ -13,6 +13,10 @@
 
 namespace tavrenix {
 
+namespace sweep {
+struct Course;
+}  // namespace sweep
+
 class SweepDelayCore : private SweepDelayState {
 public:
     // The lowest and highest sample rates an instance keeps its timing at (its delays in
@@ -82,6 +86,30 @@ public:
     // The replacing path (core/replacing.cpp): writes one mix of a whole-sample read to both
     // outputs.
     void writeWholeSampleMix(const float* in, float* left, float* right, int32_t sampleFrames);
+
+    // Where the sweep of the panned mix stands in its course (core/course.cpp): on the audio
+    // thread, between its calls, as what follows. An instance that moves its sweep with another's
+    // reads the other's and places its own.
+    sweep::Course sweepCourse() const;
+    // Moves the sweep at once to a point of its course (a point read from an instance at the same
+    // bounds, or scaled to this one's), as setParameter moves a tap: a point of another mode, or
+    // a sweep with no course, changes nothing.
+    void placeSweep(const sweep::Course& at);
+    // The same move reached through the taps' cross-fade, as rampParameter's Delay reaches its tap.
+    // False, and nothing moved, while a cross-fade that has begun to play or changes that wait
+    // for one stand in the way; a cross-fade that no sample has played yet takes the move in.
+    bool rampSweep(const sweep::Course& at);
+    // Samples within which the sweep surely reaches no end of its course: at least that many
+    // (the turn may come later), so that a caller may run up to the turn in few calls.
+    int32_t samplesBeforeTurn() const;
+    // Samples still to play of the taps' cross-fade; 0 when none runs.
+    int32_t crossFadeLeft() const { return ramps.fadeLeft; }
+    // Whether changes wait for a cross-fade to end.
+    bool changesWait() const { return ramps.waiting != 0; }
+    // What waited for a cross-fade that ended with the last block, begun now with its own
+    // cross-fade, as the next block would begin it first: the same bits, and a caller that splits
+    // its blocks at the end of a cross-fade can act on what it changed before the next sample.
+    void takeUpWaitingChanges();
 
     // What no host can see (the line's slots, the sweep's state, the derived settings), for the
     // project's tests and tools: read only.
