@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <thread>
 
@@ -185,7 +186,7 @@ TEST(Vst3Lifecycle, StatesSetAndReadWhileTheAudioThreadPlays) {
     ASSERT_TRUE(plugin);
     plugin.start(48000.0);
     std::atomic<bool> done{false};
-    long notFinite = 0;
+    std::ptrdiff_t notFinite = 0;
     std::thread audio([&] {
         const std::vector<float> input = noise(256);
         for (int b = 0; b < 400; ++b) {
