@@ -17,6 +17,7 @@
 #include "host/lv2_transport.h"
 #include "lv2/lilv_host.h"
 #include "lv2/rig.h"
+#include "lv2/sweep_courses.h"
 
 using namespace tavrenix;
 
@@ -93,43 +94,12 @@ std::vector<float> played(const Setting& s, const std::vector<float>& input,
     return out;
 }
 
-std::vector<float> train(std::size_t frames) {
-    std::vector<float> in(frames, 0.0f);
-    for (std::size_t k = 0; k < frames; k += kImpulseEvery) in[k] = 1.0f;
-    return in;
-}
-
-// Each impulse's echo lag in ms, the centroid of what follows it (rates_test.cpp).
+std::vector<float> train(std::size_t frames) { return sweep_courses::train(frames, kImpulseEvery); }
 std::vector<double> lags(const std::vector<float>& left) {
-    std::vector<double> out;
-    const std::size_t window = kImpulseEvery / 2;
-    for (std::size_t at = 0; at + window < left.size(); at += kImpulseEvery) {
-        double weight = 0.0, moment = 0.0;
-        for (std::size_t k = 1; k < window; ++k) {
-            weight += left[at + k];
-            moment += static_cast<double>(k) * left[at + k];
-        }
-        out.push_back(weight > 0.0 ? moment / weight * kMsPerFrame : -1.0);
-    }
-    return out;
+    return sweep_courses::lags(left, kImpulseEvery, kRate);
 }
-
-// The lengths of the sweep's courses, in ms: from each upward crossing of the lags' middle to the
-// next, the crossings placed between impulses along a straight line.
 std::vector<double> courses(const std::vector<double>& lag) {
-    const auto [low, high] = std::minmax_element(lag.begin(), lag.end());
-    const double middle = (*low + *high) / 2.0;
-    const double apart = kImpulseEvery * kMsPerFrame;
-    std::vector<double> crossings, out;
-    for (std::size_t k = 1; k < lag.size(); ++k) {
-        if (lag[k - 1] < middle && lag[k] >= middle) {
-            const double before = static_cast<double>(k - 1);
-            crossings.push_back(apart * (before + (middle - lag[k - 1]) / (lag[k] - lag[k - 1])));
-        }
-    }
-    for (std::size_t k = 1; k < crossings.size(); ++k)
-        out.push_back(crossings[k] - crossings[k - 1]);
-    return out;
+    return sweep_courses::courses(lag, kImpulseEvery * kMsPerFrame);
 }
 
 std::vector<double> coursesOf(const Setting& s, double seconds, const std::vector<At>& events,
