@@ -73,6 +73,18 @@ void SweepDelayCore::rampParameter(int32_t index, float value) {
     }
 }
 
+void SweepDelayCore::restartSweep() {
+    // A Delay change waiting for the cross-fade restarts the sweep when it applies, with its own
+    // value, which is the one to keep.
+    if ((ramps.waiting & bitOf(kDelay)) != 0) return;
+    const bool atOnce = ramps.fadeLeft == 0 && ramps.waiting == 0;
+    rampParameter(kDelay, fDelay.get());
+    if (atOnce) {
+        motion.sweepCountdown = schedule.firstCountdown;
+        motion.updatePhase = 0;
+    }
+}
+
 void SweepDelayCore::holdGains() {
     const Gains now = steadyGains(*this);
     ramps.feedback = GainRamp{now.feedback, 0.0};

@@ -52,6 +52,11 @@ public:
     // waiting for its end. For the LV2 edition, whose host changes controls between blocks: on the
     // audio thread, between its calls. The replacing path ignores the ramps.
     void rampParameter(int32_t index, float value);
+    // Starts the sweep's course afresh from its low end, as a Delay change does and through the
+    // same cross-fade (Delay sent again through rampParameter), with its updates on the schedule a
+    // fresh instance starts with: for the LV2 edition's host transport that starts rolling, so
+    // that a passage played from one place sweeps the same each time. On the audio thread.
+    void restartSweep();
 
     // Selects a program of the bank and applies its values (core/programs.cpp); a program outside
     // 0 to 15 changes nothing.

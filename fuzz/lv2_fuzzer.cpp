@@ -1,14 +1,17 @@
 // Drives the built LV2 edition through its descriptor as an unruly host would: the input bytes
 // become a sequence of calls on one or two instances (instantiate at any sample rate, NaN,
-// negative and huge ones included; connect any port, again and again, the input now and then to
-// the same buffer as an output and buffers of any length and alignment; control values of any bit
-// pattern; run with any block the connected buffers hold, under any of the host's arithmetic
+// negative and huge ones included, with urid:map or no feature at all; connect any port, again
+// and again, the input now and then to the same buffer as an output and buffers of any length and
+// alignment; control values of any bit pattern; the atom input left unconnected or given, for each
+// run, a sequence of time:Position objects and other atoms, garbled within the size it declares
+// (atom_input.h); run with any block the connected buffers hold, under any of the host's arithmetic
 // modes; activate and deactivate in any order; cleanup). After every run it checks what must
 // always hold:
 //   - no buffer is written outside the block: guard floats lie on both sides of every buffer and
 //     fill its frames past the block (under AddressSanitizer they are poisoned as well, so that a
 //     read past the block is reported where it happens);
-//   - the control values and an input that is no output's buffer are left as the host wrote them;
+//   - the control values, the atom input's sequence and an input that is no output's buffer are
+//     left as the host wrote them, and nothing past the sequence's declared size is read;
 //   - the run hands the host back the arithmetic modes it was made with;
 //   - while every input sample it was given was finite with |x| <= 1, every output sample is
 //     finite, whatever the controls held (each is held to its port's range, and a NaN changes
@@ -33,9 +36,11 @@
 #include <memory>
 #include <vector>
 
+#include "fuzz/atom_input.h"
 #include "fuzz/guarded_audio.h"
 #include "fuzz/host_input.h"
 #include "lv2/ports.h"
+#include "params/sync.h"
 
 using namespace tavrenix;
 
@@ -57,6 +62,12 @@ constexpr uint32_t kAudioPorts = lv2port::kFirstControl;
 // (several controls may read the same one).
 constexpr int kBuffers = 3;
 constexpr int kCells = 10;
+// The parameters' controls, then Sync.
+constexpr int kControlPorts = kNumParams + 1;
+
+uint32_t controlPortOf(int control) {
+    return control < kNumParams ? lv2port::controlPort(control) : lv2port::kSync;
+}
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "lv2_fuzzer: invariant broken: %s\n", what);
@@ -88,9 +99,11 @@ struct Slot {
     // Every input sample finite with |x| <= 1: only then must the output be finite.
     bool clean = true;
     GuardedAudio buffers[kBuffers];
-    int audio[kAudioPorts] = {};   // the buffer each audio port is connected to, or -1
-    float cells[kCells] = {};      // the floats the control ports may read
-    int control[kNumParams] = {};  // the cell each control port is connected to, or -1
+    int audio[kAudioPorts] = {};      // the buffer each audio port is connected to, or -1
+    float cells[kCells] = {};         // the floats the control ports may read
+    int control[kControlPorts] = {};  // the cell each control port is connected to, or -1
+    bool eventsConnected = false;     // the atom input, to sequence
+    fuzzing::GuardedSequence sequence;
 };
 
 enum Op : uint8_t {
@@ -103,6 +116,7 @@ enum Op : uint8_t {
     kInstantiate,     // slot, sample rate
     kCleanup,         // slot
     kExtensionData,   // slot (unused), length, that many URI bytes
+    kConnectEvents,   // slot, whether (bit 0 clear) to connect the atom input or leave it null
     kOpCount,
 };
 
@@ -124,7 +138,9 @@ private:
         const uint8_t op = in_.byte() % kOpCount;
         Slot& s = slots_[in_.byte() % kSlots];
         if (op == kInstantiate) {
-            instantiate(s, sampleRate());
+            bool withMap = true;
+            const double rate = sampleRate(withMap);
+            instantiate(s, rate, withMap);
             return;
         }
         if (op == kCleanup) {
@@ -136,17 +152,17 @@ private:
             return;
         }
         // Every other call needs an instance; a host that cleaned one up makes a new one first.
-        if (s.handle == nullptr) instantiate(s, 44100.0);
+        if (s.handle == nullptr) instantiate(s, 44100.0, true);
         if (s.handle == nullptr) return;
         switch (op) {
             case kSetControl: {
-                const int i = in_.byte() % kNumParams;
+                const int i = in_.byte() % kControlPorts;
                 if (s.control[i] < 0) connectControl(s, i, i);
                 s.cells[s.control[i]] = controlValue(i);
                 break;
             }
             case kConnectControl: {
-                const int i = in_.byte() % kNumParams;
+                const int i = in_.byte() % kControlPorts;
                 connectControl(s, i, in_.byte() % kCells);
                 break;
             }
@@ -155,6 +171,11 @@ private:
                 break;
             case kRun:
                 run(s);
+                break;
+            case kConnectEvents:
+                s.eventsConnected = (in_.byte() & 1) == 0;
+                descriptor()->connect_port(s.handle, lv2port::kEvents,
+                                           s.eventsConnected ? s.sequence.data() : nullptr);
                 break;
             // Both may be null in a descriptor: a host then has nothing to call.
             case kActivate:
@@ -170,7 +191,8 @@ private:
         }
     }
 
-    double sampleRate() {
+    // The rate's byte also says whether the host offers urid:map (bit 4 clear) or no feature.
+    double sampleRate(bool& withMap) {
         constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
         constexpr double kInf = std::numeric_limits<double>::infinity();
         constexpr double kTiny = std::numeric_limits<double>::denorm_min();
@@ -178,16 +200,19 @@ private:
                                         1.0,     0.0,     -0.0,    -44100.0, kNaN,    kInf,
                                         -kInf,   1e300,   kTiny,   3e9};
         const uint8_t b = in_.byte();
+        withMap = (b & 0x10) == 0;
         return b < 0x80 ? kRates[b % 16] : in_.raw<double>();
     }
 
-    void instantiate(Slot& s, double rate) {
+    // With urid:map, or with no feature at all, as lv2apply and ecasound offer.
+    void instantiate(Slot& s, double rate, bool withMap) {
         cleanup(s);
         if (created_ == kMaxInstancesPerInput) return;
         ++created_;
         static const LV2_Feature* const kNoFeatures[] = {nullptr};
-        s.handle =
-            descriptor()->instantiate(descriptor(), rate, TAVRENIX_LV2_BUNDLE_PATH, kNoFeatures);
+        const LV2_Feature* const withMapFeatures[] = {urids_.asFeature(), nullptr};
+        s.handle = descriptor()->instantiate(descriptor(), rate, TAVRENIX_LV2_BUNDLE_PATH,
+                                             withMap ? withMapFeatures : kNoFeatures);
         // A plug-in may refuse a sample rate; this one has none it needs, but no invariant here
         // depends on it.
         if (s.handle == nullptr) return;
@@ -196,6 +221,7 @@ private:
         for (GuardedAudio& b : s.buffers) b.allocate(kMaxFrames, 0);
         std::fill(std::begin(s.audio), std::end(s.audio), -1);
         std::fill(std::begin(s.control), std::end(s.control), -1);
+        s.eventsConnected = false;
         for (int c = 0; c < kCells; ++c) s.cells[c] = static_cast<float>(c) / (kCells - 1);
     }
 
@@ -221,14 +247,15 @@ private:
     float controlValue(int control) {
         const uint8_t b = in_.byte();
         if (b >= 0x80) return in_.raw<float>();
-        const Units& u = kParameters[control].units;
         const double across = static_cast<double>(b) / 127.0 * 1.5 - 0.25;
+        if (control == kNumParams) return static_cast<float>(across * kLastSyncMark);
+        const Units& u = kParameters[control].units;
         return static_cast<float>(u.minimum + across * (u.maximum - u.minimum));
     }
 
     void connectControl(Slot& s, int control, int cell) {
         s.control[control] = cell;
-        descriptor()->connect_port(s.handle, lv2port::controlPort(control), &s.cells[cell]);
+        descriptor()->connect_port(s.handle, controlPortOf(control), &s.cells[cell]);
     }
 
     void connectPort(Slot& s, uint32_t port, int buffer) {
@@ -284,12 +311,16 @@ private:
         if (inputApart) std::copy(input.data(), input.data() + frames, inputCopy_.begin());
         float cells[kCells];
         std::memcpy(cells, s.cells, sizeof cells);
+        if (s.eventsConnected) s.sequence.build(in_, urids_, frames);
 
         forEachConnected(s, [&](GuardedAudio& b) { b.arm(frames); });
+        if (s.eventsConnected) s.sequence.arm();
         modes.enter();
         descriptor()->run(s.handle, frames);
         const bool modesKept = modes.leave();
         forEachConnected(s, [](GuardedAudio& b) { b.disarm(); });
+        if (s.eventsConnected) s.sequence.disarm();
+        if (s.eventsConnected && !s.sequence.intact()) fail("a run wrote its atom input");
 
         if (!modesKept) fail("a run did not hand the host its arithmetic modes back");
         forEachConnected(s, [](GuardedAudio& b) {
@@ -307,6 +338,7 @@ private:
     }
 
     Reader& in_;
+    fuzzing::UridMap urids_;
     Slot slots_[kSlots];
     std::vector<float> inputCopy_;
     uint64_t frames_ = 0;

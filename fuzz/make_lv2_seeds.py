@@ -5,7 +5,9 @@ Run from anywhere: python3 fuzz/make_lv2_seeds.py"""
 import os
 import struct
 
-SET_CONTROL, CONNECT_CONTROL, CONNECT_AUDIO, RUN, ACTIVATE, DEACTIVATE, INSTANTIATE, CLEANUP, EXTENSION_DATA = range(9)
+SET_CONTROL, CONNECT_CONTROL, CONNECT_AUDIO, RUN, ACTIVATE, DEACTIVATE, INSTANTIATE, CLEANUP, EXTENSION_DATA, \
+    CONNECT_EVENTS = range(10)
+SYNC = 7  # the control after the seven parameters
 INPUT, LEFT, RIGHT = range(3)
 SILENCE, CONSTANT, NOISE, SINE, PATTERN, SPECIALS, NAN = range(7)
 # Indices into the fuzzer's table of sample rates.
@@ -46,6 +48,23 @@ def signal(kind, arg=0, pattern=()):
     if kind == PATTERN:
         out += b"".join(struct.pack("<f", x) for x in pattern)
     return out
+
+
+def connect_events(slot=0): return bytes([CONNECT_EVENTS, slot, 0])
+def no_events(slot=0): return bytes([CONNECT_EVENTS, slot, 1])
+
+
+def position(frame_byte, bpm=None, speed=None):
+    """A time:Position at frame_byte x (the block / 255 + 1), with a tempo of 20 + bpm and a speed."""
+    kind = (4 if bpm is not None else 0) | (16 if speed is not None else 0)
+    return bytes([kind, frame_byte]) + (bytes([bpm]) if bpm is not None else b"") \
+        + (bytes([speed]) if speed is not None else b"")
+
+
+def sequence(events=(), garbles=()):
+    """The atom input's sequence for a run: its events, then (offset, byte) garbles."""
+    return bytes([len(events)]) + b"".join(events) + bytes([len(garbles)]) \
+        + b"".join(struct.pack("<H", at) + bytes([v]) for at, v in garbles)
 
 
 def run(frames, modes=0, inp=signal(NOISE, 1), left=signal(NAN), right=signal(NAN), slot=0):
@@ -97,6 +116,16 @@ seeds = {
     # 1.0 that decays into subnormal values.
     "host_modes": instantiate() + connect_all() + activate() + set_control(2, 1.0)
     + b"".join(run(300, modes=m, inp=signal(CONSTANT, 255) if m == 0 else signal(SILENCE)) for m in range(16)),
+    # Sync on, the tempo and the transport from the atom input: a start, a tempo change within a
+    # block, a stop, sequences garbled within their size, and a host that offers no feature.
+    "tempo": instantiate() + connect_all() + connect_control(SYNC, 7) + set_control(SYNC, 74 / 127)
+    + connect_events() + activate()
+    + run(512) + sequence([position(0, 100, 1)]) + run(512) + sequence([position(43, 40)])
+    + run(512) + sequence([position(10, speed=0), position(5, 200, 1)])
+    + run(256) + sequence([position(3, 100, 1), position(9, 60)], [(20, 0xFF), (12, 0x7F), (40, 3)])
+    + no_events() + run(256) + cleanup()
+    + instantiate(RATE_48000 | 0x10) + connect_all() + connect_events() + set_control(SYNC, 1.0) + activate()
+    + run(300) + sequence([position(1, 80, 1)]),
 }
 
 corpus = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lv2_corpus")

@@ -80,8 +80,9 @@ struct Description {
     std::vector<std::string> requiredFeatures, optionalFeatures;
     std::vector<AudioPath> paths;  // the audio calls it offers, the usual one first
     int32_t programs = 0;
-    bool normalised = false;  // every control takes 0 to 1 (VST)
-    double sampleRate = 0.0;  // what the instance was made for
+    bool normalised = false;    // every control takes 0 to 1 (VST)
+    bool followsTempo = false;  // LV2: an atom input supports time:Position
+    double sampleRate = 0.0;    // what the instance was made for
 };
 
 // A stored setting of a plug-in's controls: for LV2, a pset:Preset that applies to it.
@@ -123,6 +124,11 @@ public:
     // keeps state of its own is given the rest. False, with one line in error, if the preset
     // cannot be read.
     virtual bool applyPreset(const std::string& uri, std::string& error);
+
+    // Hands the plug-in a tempo, in beats per minute, with the transport rolling, at the first
+    // block after each activate(): for an LV2 plug-in that follows a tempo, a time:Position on
+    // each atom input that supports it. Others ignore it.
+    virtual void setTempo(double) {}
 
     virtual void activate() = 0;
     virtual void deactivate() = 0;

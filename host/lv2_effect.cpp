@@ -4,10 +4,12 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "host/lv2_features.h"
 #include "host/lv2_ports.h"
+#include "host/lv2_transport.h"
 #include "host/lv2_world.h"
 #include "host/vst_host.h"
 
@@ -106,7 +108,11 @@ public:
         lilv_state_free(state);
         return true;
     }
-    void activate() override { lilv_instance_activate(instance_); }
+    void setTempo(double beatsPerMinute) override { tempo_ = beatsPerMinute; }
+    void activate() override {
+        lilv_instance_activate(instance_);
+        positionDue_ = tempo_.has_value();
+    }
     void deactivate() override { lilv_instance_deactivate(instance_); }
 
     void run(AudioPath, float* const* inputs, float* const* outputs, int32_t frames) override {
@@ -121,6 +127,7 @@ public:
             }
         }
         lilv_instance_run(instance_, static_cast<uint32_t>(frames));
+        positionDue_ = false;
     }
 
 private:
@@ -162,11 +169,16 @@ private:
         return out;
     }
 
-    // An input gets an empty sequence every block; an output is handed as free space, which the
-    // plug-in fills with its own sequence.
-    void prepareAtom(const PortPlan& p, AtomBuffer& buffer) const {
+    // An input gets an empty sequence every block, but for the tempo and the rolling transport at
+    // the first block after switching on where it takes them; an output is handed as free space,
+    // which the plug-in fills with its own sequence.
+    void prepareAtom(const PortPlan& p, AtomBuffer& buffer) {
         auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(buffer.data());
-        if (p.role == PortRole::AtomIn) {
+        if (p.role == PortRole::AtomIn && p.position && positionDue_) {
+            constexpr float kRolling = 1.0f;
+            writeTransport(buffer.data(), buffer.size() * sizeof(uint64_t), features_.urids(),
+                           {{0, static_cast<float>(*tempo_), kRolling}});
+        } else if (p.role == PortRole::AtomIn) {
             sequence->atom.size = sizeof(LV2_Atom_Sequence_Body);
             sequence->atom.type = sequenceType_;
             sequence->body.unit = 0;
@@ -183,6 +195,8 @@ private:
     std::vector<float> controls_;
     std::vector<float> controlOutputs_;
     std::vector<AtomBuffer> atoms_;
+    std::optional<double> tempo_;  // what setTempo gave
+    bool positionDue_ = false;     // the next block hands it over
     LV2_URID sequenceType_ = 0;
     LV2_URID chunkType_ = 0;
     // The atom types a preset's port value may come as: Float, Double, Int, Long, Bool.

@@ -220,6 +220,9 @@ bool describeLv2(const Lv2World& world, const LilvPlugin* plugin, double sampleR
                 std::max(kAtomBytes, asked && *asked > 0.0f ? static_cast<std::size_t>(*asked)
                                                             : std::size_t{0});
             described.kind = "atom";
+            plan.position =
+                isInput && lilv_port_supports_event(plugin, port, world.nodes().timePosition);
+            d.followsTempo = d.followsTempo || plan.position;
             d.otherPorts.push_back(described);
         }
         if (plan.role == PortRole::Unconnected) {

@@ -17,12 +17,13 @@ namespace tavrenix::fxhost {
 enum class PortRole { AudioIn, AudioOut, ControlIn, ControlOut, AtomIn, AtomOut, Unconnected };
 
 // One port and what it gets: slot is its index among the ports of its role, atomBytes the size
-// of an atom port's buffer.
+// of an atom port's buffer, position whether an atom input takes the host's time:Position.
 struct PortPlan {
     uint32_t port = 0;
     PortRole role = PortRole::Unconnected;
     std::size_t slot = 0;
     std::size_t atomBytes = 0;
+    bool position = false;
 };
 
 struct Lv2Layout {

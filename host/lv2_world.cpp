@@ -4,6 +4,7 @@
 #include <lv2/core/lv2.h>
 #include <lv2/presets/presets.h>
 #include <lv2/resize-port/resize-port.h>
+#include <lv2/time/time.h>
 #include <lv2/units/units.h>
 
 #include <algorithm>
@@ -118,11 +119,12 @@ Lv2Nodes::Lv2Nodes(LilvWorld* world)
       unitSymbol(lilv_new_uri(world, LV2_UNITS__symbol)),
       label(lilv_new_uri(world, kRdfsLabel)),
       minimumSize(lilv_new_uri(world, LV2_RESIZE_PORT__minimumSize)),
-      preset(lilv_new_uri(world, LV2_PRESETS__Preset)) {}
+      preset(lilv_new_uri(world, LV2_PRESETS__Preset)),
+      timePosition(lilv_new_uri(world, LV2_TIME__Position)) {}
 
 Lv2Nodes::~Lv2Nodes() {
     for (LilvNode* node : {input, output, audio, control, atom, cv, connectionOptional, sampleRate,
-                           unit, unitSymbol, label, minimumSize, preset}) {
+                           unit, unitSymbol, label, minimumSize, preset, timePosition}) {
         lilv_node_free(node);
     }
 }

@@ -30,8 +30,9 @@ struct Lv2Nodes {
     LilvNode* unit;
     LilvNode* unitSymbol;
     LilvNode* label;
-    LilvNode* minimumSize;  // resize-port: how large an atom buffer must be
-    LilvNode* preset;       // pset:Preset
+    LilvNode* minimumSize;   // resize-port: how large an atom buffer must be
+    LilvNode* preset;        // pset:Preset
+    LilvNode* timePosition;  // time:Position, which an atom input may support
 };
 
 class Lv2World {

@@ -11,6 +11,7 @@
 #include "lv2/ports.h"
 #include "params/parameters.h"
 #include "params/presets.h"
+#include "params/sync.h"
 
 namespace tavrenix {
 namespace {
@@ -72,7 +73,41 @@ std::string controlPort(int32_t parameter) {
     return port.str();
 }
 
+// The Sync control: an enumeration of its marks, Off by default.
+std::string syncPort() {
+    std::ostringstream port;
+    port << "    [\n        a lv2:InputPort , lv2:ControlPort ;\n"
+         << "        lv2:index " << lv2port::kSync << " ;\n"
+         << "        lv2:symbol \"" << kSyncSymbol << "\" ;\n"
+         << "        lv2:name \"" << kSyncName << "\" ;\n"
+         << "        lv2:default " << number(static_cast<float>(kSyncOff)) << " ;\n"
+         << "        lv2:minimum " << number(static_cast<float>(kSyncOff)) << " ;\n"
+         << "        lv2:maximum " << number(static_cast<float>(kLastSyncMark)) << " ;\n"
+         << "        lv2:portProperty lv2:integer , lv2:enumeration";
+    for (int32_t mark = 0; mark < kSyncMarkCount; ++mark) {
+        port << " ;\n        lv2:scalePoint "
+             << scalePoint(kSyncMarks[mark].label, static_cast<float>(mark));
+    }
+    port << "\n    ]";
+    return port.str();
+}
+
+// The host's tempo and transport come as time:Position objects; a host may leave the port
+// unconnected, as hosts that offer no features do.
+std::string eventsPort() {
+    std::ostringstream port;
+    port << "    [\n        a lv2:InputPort , atom:AtomPort ;\n"
+         << "        lv2:index " << lv2port::kEvents << " ;\n"
+         << "        lv2:symbol \"" << lv2port::kEventsSymbol << "\" ;\n"
+         << "        lv2:name \"Tempo and transport\" ;\n"
+         << "        atom:bufferType atom:Sequence ;\n"
+         << "        atom:supports time:Position ;\n"
+         << "        lv2:portProperty lv2:connectionOptional\n    ]";
+    return port.str();
+}
+
 const char* const kPrefixes =
+    "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
     "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
     "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
     "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
@@ -80,7 +115,9 @@ const char* const kPrefixes =
     "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
-    "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n\n";
+    "@prefix time: <http://lv2plug.in/ns/ext/time#> .\n"
+    "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
+    "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
 // The licence in LICENSE, by its SPDX identifier, as the LV2 libraries name theirs.
 const char* const kLicense = "https://spdx.org/licenses/ISC";
@@ -119,7 +156,7 @@ std::string description() {
            "down.\" ;\n"
         << "    lv2:minorVersion " << TAVRENIX_VERSION_MINOR << " ;\n"
         << "    lv2:microVersion " << TAVRENIX_VERSION_PATCH << " ;\n"
-        << "    lv2:optionalFeature lv2:hardRTCapable ;\n"
+        << "    lv2:optionalFeature lv2:hardRTCapable , urid:map ;\n"
         << "    pg:mainInput <" << lv2port::kUri << "#in> ;\n"
         << "    pg:mainOutput <" << lv2port::kUri << "#out> ;\n"
         << "    lv2:port\n"
@@ -129,7 +166,9 @@ std::string description() {
     for (int32_t parameter = 0; parameter < kNumParams; ++parameter) {
         out << " ,\n" << controlPort(parameter);
     }
-    out << " .\n\n"
+    out << " ,\n"
+        << syncPort() << " ,\n"
+        << eventsPort() << " .\n\n"
         << "<" << lv2port::kUri << "#in>\n    a pg:MonoGroup , pg:InputGroup ;\n"
         << "    lv2:symbol \"in\" ;\n    rdfs:label \"Input\" .\n\n"
         << "<" << lv2port::kUri << "#out>\n    a pg:StereoGroup , pg:OutputGroup ;\n"
@@ -138,7 +177,7 @@ std::string description() {
     return out.str();
 }
 
-// Each factory preset with every control's value.
+// Each factory preset with every parameter's value; Sync is left as it stands.
 std::string presets() {
     std::ostringstream out;
     out << kPrefixes;

@@ -1,7 +1,8 @@
 // How the LV2 edition lays out its ports: the one audio input, the two outputs, then one control
 // input per parameter, in the order of the parameter indices, each with the symbol its row in
-// params/parameters.h gives. The adapter and the generator of the bundle's metadata both read it
-// from here, so the two can never disagree.
+// params/parameters.h gives; after them, so that those keep their indices, the Sync control
+// (params/sync.h) and the atom input that brings the host's tempo and transport. The adapter and
+// the generator of the bundle's metadata both read it from here, so the two can never disagree.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +26,13 @@ enum : uint32_t {
     kLeft = 1,
     kRight = 2,
     kFirstControl = 3,
-    kCount = kFirstControl + kNumParams,
+    kSync = kFirstControl + kNumParams,
+    kEvents = kSync + 1,
+    kCount = kEvents + 1,
 };
+
+// The atom input's symbol: what hosts know it by.
+constexpr const char* kEventsSymbol = "events";
 
 // The control port of a parameter.
 constexpr uint32_t controlPort(int32_t parameter) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The LV2 bundle as Debian's own LV2 tools see it: its Turtle files pass lv2_validate, lilv's
-# lv2ls and lv2info find the plug-in and its ten ports in a folder that holds nothing else, and
-# lv2apply plays a sound file through it to the same samples, bit for bit, as tavrenix-render
-# plays through the VST build's accumulating path with the same control values.
+# lv2ls and lv2info find the plug-in and its twelve ports in a folder that holds nothing else, and
+# lv2apply (which offers no features and leaves the atom input unconnected) plays a sound file
+# through it to the same samples, bit for bit, as tavrenix-render plays through the VST build's
+# accumulating path with the same control values.
 source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 
 require_packages lv2-dev lilv-utils sordi mda-lv2
@@ -49,6 +50,7 @@ ports=$(awk '
     /^\tPort [0-9]+:/ { if (n != "") print n, s, k, d; n = $2; sub(":", "", n); s = k = d = "" }
     /#AudioPort/ { k = "audio" }
     /#ControlPort/ { k = "control" }
+    /#AtomPort/ { k = "atom" }
     /#InputPort/ { d = "input" }
     /#OutputPort/ { d = "output" }
     /Symbol:/ { s = $2 }
@@ -57,12 +59,13 @@ expected="0 in audio input
 1 out_left audio output
 2 out_right audio output"
 index=3
-for symbol in delay effect feedback sweep_time range sweep pan; do
+for symbol in delay effect feedback sweep_time range sweep pan sync; do
     expected+=$'\n'"$index $symbol control input"
     index=$((index + 1))
 done
+expected+=$'\n'"$index events atom input"
 if [ "$ports" = "$expected" ]; then
-    pass "lv2info shows the 10 ports: $(cut -d' ' -f2 <<<"$ports" | paste -sd' ')"
+    pass "lv2info shows the 12 ports: $(cut -d' ' -f2 <<<"$ports" | paste -sd' ')"
 else
     fail "lv2info shows other ports than expected:"$'\n'"$ports"$'\n'"expected:"$'\n'"$expected"$'\n'"$(cat "$WORK/log")"
 fi

@@ -127,10 +127,13 @@ elif command == "aligned":
                  f"fewer than the reference's {frames}")
     compare(rec_bits, ref_bits, frames, at, 0, "the recording", "tavrenix-render's")
     print(f"{frames} frames from recorded frame {at}")
-elif command == "lags":
+elif command in ("lags", "courses"):
     # lags RECORDING SPACING COUNT: for each of COUNT impulses SPACING frames apart (the first
     # at the recording's first sounding frame), the lag of its echo: the centroid of the
     # magnitudes (both outputs' together) between the impulse and the next one. Prints the lags.
+    # courses RECORDING SPACING COUNT RATE: the sweep's whole courses in ms, from each upward
+    # crossing of the lags' middle to the next, the crossings placed between impulses along a
+    # straight line. Prints the courses.
     _, rec = wav(args[0], 2)
     spacing, count = int(args[1]), int(args[2])
     start = first_sounding(rec)
@@ -146,4 +149,11 @@ elif command == "lags":
         if weight == 0:
             sys.exit(f"the impulse at recorded frame {at} has no echo")
         lags.append(sum((d + 1) * w for d, w in enumerate(window)) / weight)
-    print(" ".join(f"{x:.2f}" for x in lags))
+    if command == "lags":
+        print(" ".join(f"{x:.2f}" for x in lags))
+    else:
+        apart = spacing * 1000.0 / float(args[3])
+        middle = (min(lags) + max(lags)) / 2
+        crossings = [apart * (k - 1 + (middle - lags[k - 1]) / (lags[k] - lags[k - 1]))
+                     for k in range(1, len(lags)) if lags[k - 1] < middle <= lags[k]]
+        print(" ".join(f"{b - a:.2f}" for a, b in zip(crossings, crossings[1:])))

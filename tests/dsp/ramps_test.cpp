@@ -92,4 +92,79 @@ TEST_F(Ramps, WhatMovesNothingStartsNoRamp) {
     EXPECT_EQ(fx.view().fSweepTime.get(), 0.5f);
 }
 
+// Restarting the sweep (a host's transport that starts rolling, with Sync on) sends Delay again
+// through its cross-fade: the sweep stands at its low end at once, the tap fades over, and two
+// instances whose sweeps stood anywhere play the same passage alike once the fade is over.
+class Restart : public ::testing::Test {
+protected:
+    Restart() {
+        for (SweepDelayCore* fx : {&a, &b}) {
+            fx->setParameter(kFeedback, 0.0f);  // the line holds the input alone
+            fx->setParameter(kEffect, 1.0f);
+            fx->setParameter(kRange, 1.0f);
+            fx->setParameter(kSweepTime, 0.015f);
+        }
+    }
+
+    static std::vector<float> play(SweepDelayCore& fx, const std::vector<float>& in) {
+        std::vector<float> left(in.size()), right(in.size());
+        fx.writePannedMix(in.data(), left.data(), right.data(), static_cast<int32_t>(in.size()));
+        return left;
+    }
+
+    // A passage with something in every slot of the line.
+    static std::vector<float> passage(std::size_t frames) {
+        std::vector<float> in(frames);
+        for (std::size_t k = 0; k < frames; ++k) in[k] = std::sin(0.05f * static_cast<float>(k));
+        return in;
+    }
+
+    SweepDelayCore a, b;
+};
+
+TEST_F(Restart, TheSweepStartsAgainFromItsLowEndThroughAFade) {
+    play(a, std::vector<float>(7000, 0.0f));
+    const float base = a.view().delayBase.get();
+    ASSERT_NE(a.view().sweepPos.get(), base) << "the sweep should have moved away from its start";
+    a.restartSweep();
+    EXPECT_EQ(a.view().sweepPos.get(), base);
+    EXPECT_EQ(a.view().delayBase.get(), base);
+    EXPECT_EQ(a.view().ramps.fadeLeft, kRamp) << "the tap jumps instead of fading";
+}
+
+TEST_F(Restart, APassagePlaysAlikeWhereverTheSweepStood) {
+    play(a, passage(5000));
+    play(b, passage(12345));
+    a.restartSweep();
+    b.restartSweep();
+    const std::vector<float> in = passage(30000);
+    const std::vector<float> outA = play(a, in);
+    const std::vector<float> outB = play(b, in);
+    // Past the fade and the longest delay, the taps read the same slots of the same line.
+    const std::size_t settled = kRamp + 200;
+    for (std::size_t k = settled; k < in.size(); ++k) {
+        ASSERT_EQ(outA[k], outB[k]) << "at sample " << k;
+    }
+}
+
+// During a fade the restart waits as a Delay change does; a Delay change that already waits
+// keeps its value and restarts the sweep itself when it applies.
+TEST_F(Restart, DuringAFadeItWaitsAndKeepsAWaitingDelayChange) {
+    play(a, std::vector<float>(3000, 0.0f));
+    a.rampParameter(kDelay, 0.5f);
+    a.rampParameter(kDelay, 1.0f);
+    a.restartSweep();
+    play(a, std::vector<float>(kRamp + 1, 0.0f));
+    EXPECT_EQ(a.view().delayBase.get(), 0.2f) << "the restart undid the waiting Delay change";
+    EXPECT_EQ(a.view().sweepPos.get(), 0.2f);
+
+    play(b, std::vector<float>(3000, 0.0f));
+    b.rampParameter(kRange, 0.5f);
+    b.restartSweep();
+    EXPECT_NE(b.view().sweepPos.get(), b.view().delayBase.get()) << "applied during the fade";
+    play(b, std::vector<float>(kRamp + 1, 0.0f));
+    // Back at the low end, give or take the sweep's first steps from there.
+    EXPECT_NEAR(b.view().sweepPos.get(), b.view().delayBase.get(), 1e-4);
+}
+
 }  // namespace

@@ -82,7 +82,8 @@ TEST(Lv2Metadata, ControlsStartWhereTheVstInstanceStands) {
     const Ports ports;
     ASSERT_TRUE(ports.found());
     const LilvPlugin* plugin = World::get().plugin();
-    EXPECT_EQ(lilv_plugin_get_num_ports(plugin), 10u);
+    // Audio, the seven parameters, then Sync and the atom input (sync_test.cpp).
+    EXPECT_EQ(lilv_plugin_get_num_ports(plugin), 12u);
     const Reference vst;
     ASSERT_TRUE(vst);
     const Controls start = defaults(ports);

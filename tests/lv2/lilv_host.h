@@ -80,11 +80,16 @@ private:
 
 // One instance, freed (and its library let go) when this goes.
 class Instance {
+    static constexpr const LV2_Feature* kNoFeatures[] = {nullptr};
+
 public:
-    explicit Instance(double sampleRate = kSampleRate) {
+    // The edition asks for no feature, so a host may offer none; one that offers urid:map gives
+    // it the features (null-terminated) it has.
+    explicit Instance(double sampleRate = kSampleRate,
+                      const LV2_Feature* const* features = kNoFeatures) {
         const LilvPlugin* plugin = World::get().plugin();
         if (plugin == nullptr) return;
-        instance_.reset(lilv_plugin_instantiate(plugin, sampleRate, kNoFeatures));
+        instance_.reset(lilv_plugin_instantiate(plugin, sampleRate, features));
         if (!instance_)
             ADD_FAILURE() << "lilv could not instantiate " << kUri << " at " << sampleRate;
     }
@@ -102,8 +107,6 @@ private:
     struct Free {
         void operator()(LilvInstance* instance) const { lilv_instance_free(instance); }
     };
-    // The edition asks for no feature, so the host offers none.
-    static constexpr const LV2_Feature* kNoFeatures[] = {nullptr};
 
     std::unique_ptr<LilvInstance, Free> instance_;
 };

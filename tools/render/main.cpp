@@ -37,6 +37,10 @@ constexpr const char* kTool = "tavrenix-render";
 constexpr float kListingRate = 44100.0f;
 // A day: far beyond any echo, and a guard against a tail typed in samples or milliseconds.
 constexpr double kMaxTail = 86400.0;
+// The tempos --tempo takes: above the slowest any music is played at, below what would be a
+// typing slip.
+constexpr double kSlowestTempo = 1.0;
+constexpr double kFastestTempo = 1000.0;
 // Far more threads than any machine has processors for.
 constexpr int kMaxJobs = 4096;
 
@@ -187,6 +191,11 @@ int main(int argc, char** argv) {
         ->type_name("NAME=VALUE")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("--tempo", o.setup.tempo,
+                   "hand the plug-in this tempo and a rolling transport at the first block (LV2 "
+                   "plug-ins that follow the host's tempo: a time:Position on their atom input)")
+        ->type_name("BPM")
+        ->check(tavrenix::tools::number(kSlowestTempo, kFastestTempo, "beats per minute"));
     CLI::Option* pathOption =
         app.add_option("--path", o.path, "VST audio call: replacing (default) or accumulating")
             ->check(CLI::IsMember({"replacing", "accumulating"}));

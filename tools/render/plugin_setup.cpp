@@ -309,6 +309,10 @@ void applySettings(fxhost::Effect& plugin, const PluginSettings& given) {
                               ? std::string("the plug-in has no programs")
                               : "the plug-in has programs 0 to " + std::to_string(d.programs - 1)));
     }
+    if (given.tempo && !d.followsTempo) {
+        throw UsageError("--tempo is for LV2 plug-ins that follow the host's tempo; " + d.id +
+                         " has no atom input that takes time:Position");
+    }
     std::optional<fxhost::Preset> preset;
     if (given.preset) preset = resolvePreset(plugin, *given.preset);
     std::vector<ParameterSetting> settings;
@@ -321,6 +325,7 @@ void applySettings(fxhost::Effect& plugin, const PluginSettings& given) {
     std::string error;
     if (preset && !plugin.applyPreset(preset->uri, error)) throw ToolError(error);
     for (const ParameterSetting& s : settings) plugin.setControl(s.index, s.value);
+    if (given.tempo) plugin.setTempo(*given.tempo);
 }
 
 }  // namespace tavrenix::render

@@ -72,13 +72,14 @@ struct PluginSettings {
     std::optional<int32_t> program;       // VST
     std::optional<std::string> preset;    // LV2
     std::vector<std::string> parameters;  // --param texts, in the order given
+    std::optional<double> tempo;          // --tempo: LV2 plug-ins that follow one
 };
 
 // Checks every setting before anything is sent, then selects the program or restores the
 // preset (if any) and sends the parameters in the order given, so that a later one wins over an
 // earlier one and every one over the program or preset. Throws UsageError for a program out of
-// range (or any with an LV2 plug-in), a bad --param and as resolvePreset() does, and ToolError
-// for a preset that cannot be read.
+// range (or any with an LV2 plug-in), a bad --param, a tempo for a plug-in that follows none
+// and as resolvePreset() does, and ToolError for a preset that cannot be read.
 void applySettings(fxhost::Effect& plugin, const PluginSettings& settings);
 
 // name without the spaces around it.

@@ -118,6 +118,26 @@ const ErrorCase kCases[] = {
          return V{f.in(), f.out(), "--tail", "2s"};
      },
      "not 2s", 2},
+    {"a tempo that is no number",
+     [](const Files& f) {
+         return V{f.in(), f.out(), "--tempo", "nan"};
+     },
+     "--tempo: must be a number from 1 to 1000 beats per minute, not nan", 2},
+    {"a tempo of zero",
+     [](const Files& f) {
+         return V{f.in(), f.out(), "--tempo", "0"};
+     },
+     "--tempo: must be a number from 1 to 1000 beats per minute, not 0", 2},
+    {"a negative tempo",
+     [](const Files& f) {
+         return V{f.in(), f.out(), "--tempo=-120"};
+     },
+     "not -120", 2},
+    {"a tempo past any music's",
+     [](const Files& f) {
+         return V{f.in(), f.out(), "--tempo", "1e9"};
+     },
+     "not 1e9", 2},
     {"an unknown path",
      [](const Files& f) {
          return V{f.in(), f.out(), "--path", "sideways"};
@@ -203,6 +223,11 @@ const ErrorCase kCases[] = {
          return V{f.shortInput(), f.out(), "--preset", "Classic"};
      },
      "--preset is for LV2 plug-ins;", 2},
+    {"a tempo for a VST plug-in",
+     [](const Files& f) {
+         return V{f.shortInput(), f.out(), "--tempo", "120"};
+     },
+     "--tempo is for LV2 plug-ins that follow the host's tempo;", 2},
     {"a bad parameter while listing",
      [](const Files&) {
          return V{"--list", "--param", "Wobble=1"};

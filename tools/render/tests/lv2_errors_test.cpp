@@ -104,6 +104,13 @@ const Lv2ErrorCase kCases[] = {
          return args({"--plugin", kMixer, "--program", "0"});
      },
      "--program is for VST plug-ins; urn:tavrenix:test:mixer is an LV2 plug-in", false, 2},
+    {"a tempo for a plug-in that follows none",
+     [](const ScratchFolder&) {
+         return args({"--plugin", kMixer, "--tempo", "120"});
+     },
+     "--tempo is for LV2 plug-ins that follow the host's tempo; urn:tavrenix:test:mixer has no "
+     "atom input that takes time:Position",
+     false, 2},
     {"a path for an LV2 plug-in",
      [](const ScratchFolder&) {
          return args({"--plugin", kMixer, "--path", "accumulating"});

@@ -134,9 +134,13 @@ TEST(Lv2ListText, ShowsTavrenixsControlsUnderTheirSymbols) {
     EXPECT_EQ(listing["class"], "FlangerPlugin");
     EXPECT_EQ(fieldOf(listing["controls"], "symbol"),
               (std::vector<std::string>{"delay", "effect", "feedback", "sweep_time", "range",
-                                        "sweep", "pan"}));
+                                        "sweep", "pan", "sync"}));
     EXPECT_EQ(fieldOf(listing["controls"][5]["scalePoints"], "label"),
               (std::vector<std::string>{"OFF", "Triangle", "Sin"}));
+    EXPECT_EQ(fieldOf(listing["controls"][7]["scalePoints"], "label"),
+              (std::vector<std::string>{"Off", "1/4 beat", "1/2 beat", "1 beat", "2 beats",
+                                        "4 beats", "8 beats", "16 beats", "32 beats"}));
+    EXPECT_EQ(fieldOf(listing["otherPorts"], "symbol"), (std::vector<std::string>{"events"}));
     EXPECT_EQ(listing["audioInputs"].size(), 1u);
     EXPECT_EQ(listing["audioOutputs"].size(), 2u);
 }
