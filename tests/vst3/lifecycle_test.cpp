@@ -130,6 +130,10 @@ TEST(Vst3Lifecycle, ThousandInstancesMadePlayedAndLetGo) {
 // different times, while the main thread keeps making, playing and letting go of more, a few
 // alive at once and let go in an order of their own. Every session must play what it plays alone.
 TEST(Vst3Lifecycle, InstancesLetGoWhileOthersPlayOnTheirThreads) {
+#if TAVRENIX_TESTS_EMULATED
+    GTEST_SKIP() << "qemu's user mode runs one of these threads at a time and may never switch to "
+                    "the others; the native builds run it";
+#endif
     constexpr int kWorkers = 3;
     const int blocksFor[kWorkers] = {150, 300, 450};
     constexpr int kChurnBlocks = 2;
@@ -182,6 +186,10 @@ TEST(Vst3Lifecycle, InstancesLetGoWhileOthersPlayOnTheirThreads) {
 // The host's main thread sets states, reads the state back and moves the controller's values
 // while the audio thread plays: every state read is one the format holds, every output finite.
 TEST(Vst3Lifecycle, StatesSetAndReadWhileTheAudioThreadPlays) {
+#if TAVRENIX_TESTS_EMULATED
+    GTEST_SKIP() << "qemu's user mode runs one of these threads at a time and may never switch to "
+                    "the others; the native builds run it";
+#endif
     Plugin plugin;
     ASSERT_TRUE(plugin);
     plugin.start(48000.0);
