@@ -225,6 +225,7 @@ public:
         data.outputs = &outBus;
         data.inputParameterChanges = changes;
         data.outputParameterChanges = reported;
+        data.processContext = context;
         const tresult result = processor->process(data);
         EXPECT_EQ(outBus.silenceFlags, 0u);
         out.left.insert(out.left.end(), left.begin(), left.end());
@@ -250,6 +251,7 @@ public:
     }
 
     HostContext host{"Tavrenix tests"};
+    ProcessContext* context = nullptr;  // what each block hands over as the transport's state
     IComponent* component = nullptr;
     IAudioProcessor* processor = nullptr;
     IEditController* controller = nullptr;
