@@ -73,18 +73,33 @@ def changes(queues=(), claimed=None):
         + (small(claimed) if claimed is not None else b"")
 
 
+NO_CONTEXT = b"\x00"
+
+
+def context(playing=1, tempo_valid=1, tempo=40, rate=44100.0, position=0, state=None):
+    """tempo: a byte t < 0x80 stands for 20 + 2.5t bpm (40 is 120), 0x80 to 0xBF an awkward one
+    (0x80 NaN, 0x83 zero), or any double; state: any 32 bits in place of the two flags."""
+    flags = bytes([playing | tempo_valid << 1]) if state is None else b"\xc0" + struct.pack("<I", state)
+    t = bytes([tempo]) if isinstance(tempo, int) else b"\xc0" + struct.pack("<d", tempo)
+    return b"\x01" + flags + t + struct.pack("<d", rate) + struct.pack("<q", position)
+
+
 def process(frames, places=(0, NULL, 1, 2), shape=0, channels=0, modes=0, silence=0, queued=changes(),
-            inp=signal(NOISE, 1), left=signal(NAN), right=signal(NAN), second=signal(NOISE, 2), slot=0):
+            inp=signal(NOISE, 1), left=signal(NAN), right=signal(NAN), second=signal(NOISE, 2), slot=0,
+            ctx=NO_CONTEXT):
     out = bytes([PROCESS, slot]) + struct.pack("<H", frames) + bytes([shape, channels] + list(places)) \
-        + bytes([modes, silence]) + queued
+        + bytes([modes, silence]) + queued + ctx
     for c, s in ((3, right), (2, left), (1, second), (0, inp)):
         if places[c] != NULL:
             out += s
     return out
 
 
-def state_values(values, version=2, kind=0):
-    return bytes([kind, version]) + bytes(round(v * 127) for v in values)
+def state_values(values, version=3, kind=0):
+    """values: the seven, the bypass and Sync (0 where not given)."""
+    values = list(values) + [0.0] * (9 - len(values))
+    ver = bytes([version]) if version < 4 else b"\x04" + struct.pack("<I", version)
+    return bytes([kind]) + ver + bytes(round(x * 127) for x in values)
 
 
 def set_state(content, to_controller=0, chunk=40, fault=0, at=0, slot=0):
@@ -119,7 +134,7 @@ seeds = {
     # Queues no host should send: no parameter's ids, the highest, unsorted, NaN and infinite
     # values, counts that lie, offsets far outside the block.
     "wild_queues": create() + start() + process(256, queued=changes([
-        queue(9, [(3, 0.5)]), queue(0xFFFFFFFF, [(3, 0.5)]), queue(1, [(100, 0.3), (3, 0.7)]),
+        queue(10, [(3, 0.5)]), queue(0xFFFFFFFF, [(3, 0.5)]), queue(1, [(100, 0.3), (3, 0.7)]),
         queue(2, [(5, float("nan")), (6, float("inf")), (7, -1e300)], claimed=1000)], claimed=50))
     + process(256, queued=changes([queue(8, [(0, 0.5)]), queue(7, [(20, 1.0)])]))
     + process(256, queued=changes([queue(0, [(0x7F, 0.2)], claimed=-4)], claimed=-1))
@@ -133,7 +148,7 @@ seeds = {
     # States: valid ones of each version, another instance's, cut short, garbled, another magic,
     # a NaN, over streams a byte at a time, failing, giving nothing or claiming more.
     "states": create() + create(1) + start(slot=1) + process(64, queued=ALL, slot=1)
-    + set_state(state_values(MOVED)) + set_state(state_values(PROGRAM0, 1)) + set_state(state_values(MOVED, 3))
+    + set_state(state_values(MOVED)) + set_state(state_values(PROGRAM0, 1)) + set_state(state_values(MOVED, 4))
     + set_state(bytes([1])) + set_state(bytes([2, 2]) + bytes(8) + bytes([30]))
     + set_state(bytes([5, 12]) + b"<?xml versio") + set_state(bytes([4, 2, 3, ord("2")]) + bytes(8))
     + set_state(bytes([3, 2, 0x80]) + struct.pack("<f", float("nan")) + bytes(7))
@@ -171,6 +186,18 @@ seeds = {
     "two_instances": create(0) + create(1) + start(slot=0) + start(R48000, slot=1) + process(300, slot=0)
     + process(300, slot=1) + release(0, slot=0) + process(300, slot=1) + create(0) + process(64, slot=0)
     + set_active(0, slot=1) + set_active(0, slot=1) + process(64, slot=1) + release(1, slot=1),
+    # Sync at 2 beats with the host's tempo and transport: stopped, then playing, a tempo change,
+    # tempos that are none, flags of any bits, no context; Sync moved within a block, a program
+    # chosen while synced, Sync Off again, and a state with Sync.
+    "tempo": create() + start() + process(512, queued=changes([queue(9, [(0, 0.5)]), queue(5, [(0, 0.5)])]),
+                                          ctx=context(playing=0))
+    + process(512, ctx=context()) + process(512, ctx=context(tempo=100, position=1024))
+    + process(512, ctx=context(tempo=0x80)) + process(512, ctx=context(tempo=0x83, tempo_valid=0))
+    + process(512, ctx=context(state=0xFFFFFFFF, tempo=-1.0))
+    + process(512) + process(512, queued=changes([queue(9, [(5, 1.0)]), queue(8, [(7, 0.5)])]), ctx=context())
+    + process(512, queued=changes([queue(9, [(3, 0.0)])]), ctx=context(playing=0))
+    + set_active(0) + set_active(1) + process(256, ctx=context())
+    + set_state(state_values(MOVED + [0.625])) + process(256, ctx=context()) + get_state() + round_trip(),
     # Input flagged silent past the tail: the outputs written with zeros and flagged.
     "silence": create() + start() + process(2048, queued=changes([queue(2, [(0, 0.0)])]))
     + b"".join(process(4000, silence=1, inp=signal(SILENCE)) for _ in range(3)) + process(256),

@@ -1,11 +1,14 @@
 // The VST 3 fuzzer's blocks: buffers laid out as any host may (apart, in place, both outputs in
 // one, an input a few floats before or after an output, null channels, no buses), blocks of any
-// length or none, the host's parameter changes of any kind, under any of its arithmetic modes;
-// and after each block, the checks vst3_fuzzer.cpp lists.
+// length or none, the host's parameter changes of any kind (Sync's among them), a process
+// context of any flags and tempo or none, under any of its arithmetic modes; and after each
+// block, the checks vst3_fuzzer.cpp lists.
 #pragma once
 
 #include <algorithm>
 #include <climits>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -54,6 +57,32 @@ inline vst3host::PointChanges anyChanges(Reader& in) {
     return vst3host::PointChanges(std::move(queues), claimed);
 }
 
+// A process context on the heap, exactly its size, so that AddressSanitizer sees a read past it,
+// or none: any flags (often the tempo's and the transport's alone, playing or not), a tempo that
+// is a musical one, an awkward one or any bits, any rate and position.
+inline std::unique_ptr<ProcessContext> anyContext(Reader& in) {
+    static const double kTempos[] = {std::numeric_limits<double>::quiet_NaN(),
+                                     std::numeric_limits<double>::infinity(),
+                                     -std::numeric_limits<double>::infinity(),
+                                     0.0,
+                                     -120.0,
+                                     std::numeric_limits<double>::denorm_min(),
+                                     1e300,
+                                     std::numeric_limits<double>::max()};
+    const uint8_t b = in.byte();
+    if (b % 4 == 0) return nullptr;
+    auto context = std::make_unique<ProcessContext>();
+    const uint8_t flags = in.byte();
+    context->state = flags < 0xC0 ? ProcessContext::kTempoValid * ((flags >> 1) & 1) |
+                                        ProcessContext::kPlaying * (flags & 1)
+                                  : in.raw<uint32_t>();
+    const uint8_t t = in.byte();
+    context->tempo = t < 0x80 ? 20.0 + t * 2.5 : (t < 0xC0 ? kTempos[t % 8] : in.raw<double>());
+    context->sampleRate = in.raw<double>();
+    context->projectTimeSamples = in.raw<int64_t>();
+    return context;
+}
+
 inline void playBlock(Reader& in, Slot& s, uint64_t& framesSoFar) {
     int32_t frames = in.raw<uint16_t>() % (kMaxFrames + 1);
     const uint8_t shape = in.byte();
@@ -63,6 +92,7 @@ inline void playBlock(Reader& in, Slot& s, uint64_t& framesSoFar) {
     HostModes modes(in.byte());
     const uint8_t silence = in.byte();
     vst3host::PointChanges queued = anyChanges(in);
+    const std::unique_ptr<ProcessContext> context = anyContext(in);
     if (framesSoFar + static_cast<uint64_t>(frames) > kMaxFramesPerInput) frames = 0;
     framesSoFar += static_cast<uint64_t>(frames);
 
@@ -95,6 +125,7 @@ inline void playBlock(Reader& in, Slot& s, uint64_t& framesSoFar) {
     data.inputParameterChanges = shape & 0x80 ? nullptr : &queued;
     vst3host::PointChanges reported;
     data.outputParameterChanges = &reported;
+    data.processContext = context.get();
 
     // The outputs' signals first (often NaN throughout, so that a sample not written shows),
     // then the input's, over them where they share a buffer: the input is what the host hands.

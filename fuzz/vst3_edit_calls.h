@@ -15,8 +15,8 @@
 
 namespace tavrenix::fuzzing {
 
-// The ids of the parameters: the seven, the bypass and the program.
-constexpr uint32_t kParameterIds = 9;
+// The ids of the parameters: the seven, the bypass, the program and Sync.
+constexpr uint32_t kParameterIds = 10;
 
 // An id: mostly one of the parameters' or just past them, now and then any.
 inline uint32_t anyId(Reader& in) {

@@ -2,10 +2,11 @@
 // bytes become a sequence of calls on one or two instances, in any order. Buses of any shape,
 // including refused ones, set up at any rate and longest block, switched on and off; blocks of any
 // length over any layout of guarded buffers (apart, in place, shifted, null channels, no buses,
-// no samples), with parameter changes of any ids, counts, offsets and values, under any of the
-// host's arithmetic modes; states that are valid, short, garbled, another instance's, over
-// streams that fail; and the controller's and the units' calls (vst3_edit_calls.h). After every
-// call it checks what must always hold:
+// no samples), with parameter changes of any ids (Sync's among them), counts, offsets and values
+// and a process context of any flags and tempo or none, under any of the host's arithmetic modes;
+// states that are valid, short, garbled, another instance's, over streams that fail; and the
+// controller's and the units' calls (vst3_edit_calls.h). After every call it checks what must
+// always hold:
 //   - no buffer is written outside the block (guard floats around and past it, poisoned under
 //     AddressSanitizer so that a read is reported too), none that is no output's is written at
 //     all, a refused block writes nothing, and outputs flagged silent are silence;

@@ -128,27 +128,30 @@ inline uint32_t wordAt(const std::vector<uint8_t>& b, std::size_t at) {
            uint32_t{b[at + 3]} << 24;
 }
 
-// The state a reader makes of the bytes, as version 2 writes it (the bypass 0 or 1), or nothing
-// for bytes it refuses: the magic "TVX3", a version other than 0, the seven values and (from
-// version 2) the bypass, each from 0 to 1.
+// The state a reader makes of the bytes, as version 3 writes it (the bypass 0 or 1), or nothing
+// for bytes it refuses: the magic "TVX3", a version other than 0, the seven values, from version 2
+// the bypass and from version 3 Sync, each from 0 to 1; what a later version adds is not read.
 inline std::optional<std::vector<uint8_t>> readsAs(const std::vector<uint8_t>& b) {
+    constexpr std::size_t kLengths[] = {36, 40, 44};
     if (b.size() < 8 || std::memcmp(b.data(), "TVX3", 4) != 0) return std::nullopt;
     const uint32_t version = wordAt(b, 4);
-    const std::size_t length = version == 1 ? 36 : 40;
-    if (version == 0 || b.size() < length) return std::nullopt;
-    std::vector<uint8_t> state(b.begin(), b.begin() + 36);
-    state[4] = 2;
+    if (version == 0) return std::nullopt;
+    const std::size_t length = kLengths[std::min<uint32_t>(version, 3) - 1];
+    if (b.size() < length) return std::nullopt;
+    std::vector<uint8_t> state(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(length));
+    state.resize(44, 0);  // the bypass off and Sync Off where the version has neither
+    state[4] = 3;
     state[5] = state[6] = state[7] = 0;
-    float bypass = 0.0f;
     for (std::size_t at = 8; at < length; at += 4) {
         float value;
         const uint32_t bits = wordAt(b, at);
         std::memcpy(&value, &bits, sizeof value);
         if (!(value >= 0.0f && value <= 1.0f)) return std::nullopt;
-        if (at == 36) bypass = value;
+        if (at == 36) {
+            const uint8_t on[4] = {0x00, 0x00, 0x80, 0x3F};  // 1.0f
+            for (int i = 0; i < 4; ++i) state[36 + i] = value >= 0.5f ? on[i] : 0;
+        }
     }
-    const uint8_t on[4] = {0x00, 0x00, 0x80, 0x3F};  // 1.0f
-    for (uint8_t byte : on) state.push_back(bypass >= 0.5f ? byte : 0);
     return state;
 }
 

@@ -16,6 +16,8 @@
 
 namespace tavrenix::fuzzing {
 
+constexpr uint32_t kProgramId = 8;
+
 inline std::vector<uint8_t> stateContent(Reader& in, Slot& s, Slot& other, uint8_t modes) {
     const uint8_t kind = in.byte() % 6;
     if (kind == 1) {
@@ -27,19 +29,22 @@ inline std::vector<uint8_t> stateContent(Reader& in, Slot& s, Slot& other, uint8
         return bytes;
     }
     const uint8_t v = in.byte();
-    const uint32_t version = v % 4 == 3 ? in.raw<uint32_t>() : v % 4;
+    const uint32_t version = v % 5 == 4 ? in.raw<uint32_t>() : v % 5;
     std::vector<uint8_t> bytes = {'T', 'V', 'X', '3'};
     if (kind == 4) bytes[in.byte() % 4] = in.byte();
     const auto put = [&](uint32_t word) {
         for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(word >> (8 * i)));
     };
     put(version);
-    for (int i = 0; i < 8; ++i) {
+    // The seven values, the bypass and Sync (a mark's value now and then), of which a version
+    // before 3 reads only its share.
+    for (int i = 0; i < 9; ++i) {
         const uint8_t b = in.byte();
-        const float value = b < 0x80 ? b / 127.0f : (kind == 3 ? in.raw<float>() : 1.0f);
+        const float value = b < 0x80 ? (i == 8 && b < 0x40 ? (b % 9) / 8.0f : b / 127.0f)
+                                     : (kind == 3 ? in.raw<float>() : 1.0f);
         put(bitsOf(value));
     }
-    if (version != 1 && version != 2) put(0xDEADBEEFu);  // what a later version may add
+    if (version > 3) put(0xDEADBEEFu);  // what a later version may add
     if (kind == 2) bytes.resize(in.byte() % bytes.size());
     return bytes;
 }
@@ -74,9 +79,10 @@ inline void setStateCall(Reader& in, Slot& s, Slot& other, uint8_t modes) {
     }
     for (uint32_t id = 0; id < kParameterIds; ++id) {
         double want = shown[id];
-        if (takes && id < 8) {
+        // The values and the bypass by id, Sync after them; the program is no part of the state.
+        if (takes && id != kProgramId) {
             float value;
-            const uint32_t bits = wordAt(*expected, 8 + 4 * id);
+            const uint32_t bits = wordAt(*expected, id < kProgramId ? 8 + 4 * id : 40);
             std::memcpy(&value, &bits, sizeof value);
             want = value;
         }

@@ -81,7 +81,7 @@ struct Description {
     std::vector<AudioPath> paths;  // the audio calls it offers, the usual one first
     int32_t programs = 0;
     bool normalised = false;    // every control takes 0 to 1 (VST)
-    bool followsTempo = false;  // LV2: an atom input supports time:Position
+    bool followsTempo = false;  // LV2: an atom input supports time:Position; every VST 3 one
     double sampleRate = 0.0;    // what the instance was made for
 };
 
@@ -125,9 +125,11 @@ public:
     // cannot be read.
     virtual bool applyPreset(const std::string& uri, std::string& error);
 
-    // Hands the plug-in a tempo, in beats per minute, with the transport rolling, at the first
+    // Hands the plug-in a tempo, in beats per minute, with the transport rolling from the first
     // block after each activate(): for an LV2 plug-in that follows a tempo, a time:Position on
-    // each atom input that supports it. Others ignore it.
+    // each atom input that supports it, at the first block; for a VST 3 effect, a process context
+    // with every block (playing, the tempo valid, the timeline's position in samples from 0).
+    // Others ignore it.
     virtual void setTempo(double) {}
 
     virtual void activate() = 0;

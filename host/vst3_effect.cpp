@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <utility>
 
 #include "host/vst3_module.h"
@@ -63,6 +64,8 @@ public:
         d.pluginClass = "Audio Module Class";
         d.subCategories = choice.subCategories;
         d.paths = {AudioPath::Run};
+        // Every processor is handed a process context, whether it reads the tempo or not.
+        d.followsTempo = true;
     }
 
     ~Vst3Effect() override {
@@ -118,9 +121,11 @@ public:
     }
     float controlOutput(int32_t) const override { return 0.0f; }
     void selectProgram(int32_t) override {}
+    void setTempo(double beatsPerMinute) override { tempo_ = beatsPerMinute; }
 
     void activate() override {
         const FloatingPointModesKept modes;
+        position_ = 0;
         component_->setActive(1);
         processor_->setProcessing(1);
         active_ = true;
@@ -155,8 +160,19 @@ public:
         data.outputs = outputBuses_.empty() ? nullptr : outputBuses_.data();
         data.inputParameterChanges = changes_.get();
         data.outputParameterChanges = outputChanges_.get();
+        // With a tempo, a transport that plays from the start at it; without one, no context at
+        // all, as the renderer has always played.
+        ProcessContext context{};
+        if (tempo_) {
+            context.state = ProcessContext::kPlaying | ProcessContext::kTempoValid;
+            context.sampleRate = description_.sampleRate;
+            context.projectTimeSamples = position_;
+            context.tempo = *tempo_;
+            data.processContext = &context;
+        }
         processor_->process(data);
         changes_->clear();
+        position_ += frames;
     }
 
 private:
@@ -289,7 +305,9 @@ private:
     bool separate_ = false;  // the controller is an object of its own, not the component
     bool initialised_ = false;
     bool active_ = false;
-    std::vector<float> values_;  // each control's plain value, by index
+    std::vector<float> values_;    // each control's plain value, by index
+    std::optional<double> tempo_;  // what setTempo gave
+    int64_t position_ = 0;         // the next block's first sample since switching on
     std::unique_ptr<vst3host::ParameterChanges> changes_, outputChanges_;
     std::vector<AudioBusBuffers> inputBuses_, outputBuses_;  // the active buses'
 };

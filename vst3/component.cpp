@@ -20,8 +20,12 @@ namespace vst3 {
 namespace {
 
 // A core at `rate` playing `values`: program 0's, with each value that differs from it set in
-// index order, as a host that sets them one by one after creating the effect would.
-SweepDelayCore* coreAt(double rate, const float* values) {
+// index order, as a host that sets them one by one after creating the effect would; SweepTime
+// is `sweepTime`, the one Sync may have put in place of the parameter's.
+SweepDelayCore* coreAt(double rate, const float* given, float sweepTime) {
+    float values[kNumParams];
+    std::copy_n(given, kNumParams, values);
+    values[kSweepTime] = sweepTime;
     auto* core = new (std::nothrow) SweepDelayCore(rate);
     if (core == nullptr || !core->isComplete()) {
         delete core;
@@ -53,8 +57,9 @@ Effect::Effect() : controller(*this), units(*this) {
         current[i].set(applied[i]);
         posted[i].set(applied[i]);
     }
+    sweepTimeSent = applied[kSweepTime];
     bypass.resize(rampSamplesAt(kDesignRate));
-    core = coreAt(kDesignRate, applied);
+    core = coreAt(kDesignRate, applied, sweepTimeSent);
 }
 
 Effect::~Effect() {
@@ -141,6 +146,9 @@ tresult Effect::setActive(TBool state) {
         core->suspend();
         bypass.settle();
         silentFor = 0;
+        // The transport is taken as stopped until a context says otherwise, so that a first
+        // block that plays is a start; the tempo stays the host's.
+        playing = false;
     }
     // Off, the values a state sets go to the core at once; on, the first block starts afresh.
     played = false;
@@ -158,6 +166,7 @@ tresult Effect::setState(IBStream* stream) {
     if (!readState(stream, state)) return kResultFalse;
     for (int32_t i = 0; i < kNumParams; ++i) posted[i].set(state.values[i]);
     posted[kBypassIndex].set(state.bypass);
+    postedSync.set(state.sync);
     postings.fetch_add(1, std::memory_order_release);
     if (!active.get()) takePosted();
     return kResultOk;
@@ -172,6 +181,7 @@ tresult Effect::getState(IBStream* stream) {
     StateValues state;
     for (int32_t i = 0; i < kNumParams; ++i) state.values[i] = values[i].get();
     state.bypass = values[kBypassIndex].get();
+    state.sync = (pending ? postedSync : currentSync).get();
     return writeState(stream, state) ? kResultOk : kResultFalse;
 }
 
@@ -231,7 +241,7 @@ tresult Effect::setupProcessing(ProcessSetup& setup) {
     if (!resizeScratch(longest < 1 ? kScratchDefault : std::min(longest, kScratchMost))) {
         return kOutOfMemory;
     }
-    SweepDelayCore* made = coreAt(setup.sampleRate, applied);
+    SweepDelayCore* made = coreAt(setup.sampleRate, applied, sweepTimeSent);
     if (made == nullptr) return kOutOfMemory;
     delete core;
     core = made;

@@ -53,12 +53,38 @@ double plainOf(int32_t index, double normalised) {
     return plain < u.minimum ? u.minimum : (plain > u.maximum ? u.maximum : plain);
 }
 
+// The parameters beside the table's seven that are lists of names: the factory presets and
+// Sync's marks, each a step of its list (vst3/steps.h).
+struct NamedList {
+    int32_t id;
+    const char* title;
+    int32_t count;
+    const char* (*label)(int32_t step);
+    int32_t flags;  // beyond kCanAutomate and kIsList
+};
+
+const char* presetLabel(int32_t program) { return kFactoryPresets[program].label; }
+const char* syncLabel(int32_t mark) { return kSyncMarks[mark].label; }
+
+constexpr NamedList kLists[] = {
+    {kProgramIndex, "Program", kProgramCount, presetLabel, ParameterInfo::kIsProgramChange},
+    {kSyncIndex, kSyncName, kSyncMarkCount, syncLabel, 0},
+};
+
+const NamedList* listFor(uint32_t id) {
+    for (const NamedList& list : kLists) {
+        if (static_cast<uint32_t>(list.id) == id) return &list;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 EditController::EditController(Effect& effect) : owner(effect) {
     for (int32_t i = 0; i < kNumParams; ++i) shown[i] = kParameters[i].programValue;
     shown[kBypassIndex] = 0.0;
     shown[kProgramIndex] = 0.0;
+    shown[kSyncIndex] = 0.0;
 }
 
 void EditController::dropHandler() {
@@ -82,6 +108,7 @@ tresult EditController::setComponentState(IBStream* stream) {
     if (!readState(stream, state)) return kResultFalse;
     for (int32_t i = 0; i < kNumParams; ++i) shown[i] = state.values[i];
     shown[kBypassIndex] = state.bypass;
+    shown[kSyncIndex] = state.sync;
     return kResultOk;
 }
 
@@ -104,17 +131,17 @@ tresult EditController::getParameterInfo(int32_t paramIndex, ParameterInfo& info
         info.flags = ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass;
         return kResultOk;
     }
-    if (paramIndex == kProgramIndex) {
-        // The factory presets as the root unit's program list, one step each.
-        info.id = kProgramIndex;
-        copyString(info.title, "Program");
-        copyString(info.shortTitle, "Program");
+    if (const NamedList* list = listFor(static_cast<uint32_t>(paramIndex))) {
+        // The factory presets as the root unit's program list, one step each; Sync's marks, Off
+        // first, where it starts.
+        info.id = static_cast<uint32_t>(list->id);
+        copyString(info.title, list->title);
+        copyString(info.shortTitle, list->title);
         copyString(info.units, "");
-        info.stepCount = kProgramCount - 1;
+        info.stepCount = list->count - 1;
         info.defaultNormalizedValue = 0.0;
         info.unitId = 0;
-        info.flags =
-            ParameterInfo::kCanAutomate | ParameterInfo::kIsList | ParameterInfo::kIsProgramChange;
+        info.flags = ParameterInfo::kCanAutomate | ParameterInfo::kIsList | list->flags;
         return kResultOk;
     }
     const Parameter* row = rowFor(paramIndex);
@@ -138,8 +165,8 @@ tresult EditController::getParamStringByValue(uint32_t id, double valueNormalize
     const DesignedFloatingPoint modes;
     const Parameter* row = rowFor(static_cast<int32_t>(id));
     const bool isBypass = id == static_cast<uint32_t>(kBypassIndex);
-    const bool isProgram = id == static_cast<uint32_t>(kProgramIndex);
-    if ((row == nullptr && !isBypass && !isProgram) || string == nullptr ||
+    const NamedList* list = listFor(id);
+    if ((row == nullptr && !isBypass && list == nullptr) || string == nullptr ||
         std::isnan(valueNormalized)) {
         return kInvalidArgument;
     }
@@ -147,8 +174,8 @@ tresult EditController::getParamStringByValue(uint32_t id, double valueNormalize
         copyString(string, bypassOn(valueNormalized) ? "On" : "Off");
         return kResultOk;
     }
-    if (isProgram) {
-        copyString(string, kFactoryPresets[programFor(valueNormalized)].label);
+    if (list != nullptr) {
+        copyString(string, list->label(stepOf(valueNormalized, list->count)));
         return kResultOk;
     }
     const int32_t index = static_cast<int32_t>(id);
@@ -170,15 +197,15 @@ tresult EditController::getParamValueByString(uint32_t id, TChar* string, double
     const DesignedFloatingPoint modes;
     const Parameter* row = rowFor(static_cast<int32_t>(id));
     const bool isBypass = id == static_cast<uint32_t>(kBypassIndex);
-    const bool isProgram = id == static_cast<uint32_t>(kProgramIndex);
+    const NamedList* list = listFor(id);
     char text[kTextSize];
-    if ((row == nullptr && !isBypass && !isProgram) || !asciiOf(string, text, sizeof text)) {
+    if ((row == nullptr && !isBypass && list == nullptr) || !asciiOf(string, text, sizeof text)) {
         return kInvalidArgument;
     }
-    if (isProgram) {
-        for (int32_t p = 0; p < kProgramCount; ++p) {
-            if (sameWord(kFactoryPresets[p].label, text)) {
-                valueNormalized = normalisedOfProgram(p);
+    if (list != nullptr) {
+        for (int32_t step = 0; step < list->count; ++step) {
+            if (sameWord(list->label(step), text)) {
+                valueNormalized = normalisedOfStep(step, list->count);
                 return kResultOk;
             }
         }
@@ -209,7 +236,7 @@ tresult EditController::getParamValueByString(uint32_t id, TChar* string, double
 double EditController::normalizedParamToPlain(uint32_t id, double valueNormalized) {
     const DesignedFloatingPoint modes;
     if (id == static_cast<uint32_t>(kBypassIndex)) return bypassOn(valueNormalized) ? 1.0 : 0.0;
-    if (id == static_cast<uint32_t>(kProgramIndex)) return programFor(valueNormalized);
+    if (const NamedList* list = listFor(id)) return stepOf(valueNormalized, list->count);
     if (rowFor(static_cast<int32_t>(id)) == nullptr) return 0.0;
     const double plain = plainOf(static_cast<int32_t>(id), valueNormalized);
     return std::isnan(plain) ? 0.0 : plain;
@@ -219,11 +246,7 @@ double EditController::plainParamToNormalized(uint32_t id, double plainValue) {
     const DesignedFloatingPoint modes;
     if (std::isnan(plainValue)) return 0.0;
     if (id == static_cast<uint32_t>(kBypassIndex)) return bypassOn(plainValue) ? 1.0 : 0.0;
-    if (id == static_cast<uint32_t>(kProgramIndex)) {
-        const double last = kProgramCount - 1;
-        return plainValue <= 0.0 ? 0.0
-                                 : (plainValue >= last ? 1.0 : std::floor(plainValue + 0.5) / last);
-    }
+    if (const NamedList* list = listFor(id)) return normalisedOfPlainStep(plainValue, list->count);
     const float normalised = normalisedFromUnits(static_cast<int32_t>(id), unitValueOf(plainValue));
     return std::isnan(normalised) ? 0.0 : normalised;
 }

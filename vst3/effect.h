@@ -17,6 +17,7 @@
 #include "vst3/abi/units.h"
 #include "vst3/programs.h"
 #include "vst3/state.h"
+#include "vst3/sync_list.h"
 
 namespace tavrenix {
 namespace vst3 {
@@ -144,8 +145,16 @@ private:
     // switching on, since there is nothing to glide from, ramped after. A value the core already
     // has changes nothing (a Delay sent again would restart the sweep). The bypass (index
     // kBypassIndex) is the effect's own: on from 0.5, faded likewise. A program (kProgramIndex)
-    // gives the seven its preset's values, in index order, as the LV2 edition's preset does.
+    // gives the seven its preset's values, in index order, as the LV2 edition's preset does, and
+    // leaves Sync (kSyncIndex) as it is.
     void change(int32_t index, float value);
+    // Gives the core the SweepTime to play, where it differs from the one it has (vst3/tempo.cpp):
+    // the parameter's while Sync is Off, the tempo's while it is on.
+    void sendSweepTime();
+    // The host's tempo and transport at a block's first sample, after the changes due there: a
+    // tempo it marks valid is followed, a transport that starts playing starts a synced sweep's
+    // course afresh. A null context tells nothing.
+    void followContext(const ProcessContext* context);
     // The samples the line rings for with the core's settings as they stand (kInfiniteTail from a
     // Feedback of 1): its farthest tap, every echo down to -120 dBFS. From either thread: the
     // fields it reads are relaxed ones.
@@ -177,6 +186,17 @@ private:
     // The outputs' way from the effect to the dry input and back; the audio thread's, like
     // `applied`.
     BypassFade bypass;
+    // Sync as the host set it, and as getState shows and a state posts it, like `applied`,
+    // `current` and `posted`; the mark it selects, the tempo (120 bpm until the host gives one),
+    // the transport as the last context had it and the SweepTime the core was given are the
+    // audio thread's while the effect is on.
+    float appliedSync = 0.0f;
+    Relaxed<float> currentSync{0.0f};
+    Relaxed<float> postedSync{0.0f};
+    int32_t syncMark = kSyncOff;
+    double tempo = kDefaultTempo;
+    bool playing = false;
+    float sweepTimeSent;
     Relaxed<bool> active{false};
     // A stereo input the host asked for, played as the mean of its channels; set only while the
     // effect is off.

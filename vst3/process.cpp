@@ -1,6 +1,7 @@
-// The block call: the host's parameter changes, each at its sample offset, and the mix between
-// them. A block is played in pieces that end where a change comes, so that each change takes
-// effect at its own sample and not a sample earlier.
+// The block call: the host's parameter changes, each at its sample offset, the tempo and the
+// transport at the first sample, and the mix between them. A block is played in pieces that end
+// where a change comes, so that each change takes effect at its own sample and not a sample
+// earlier.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -68,6 +69,13 @@ void Effect::change(int32_t index, float value) {
         for (int32_t i = 0; i < kNumParams; ++i) change(i, programValue(program, i));
         return;
     }
+    if (index == kSyncIndex) {
+        appliedSync = value;
+        currentSync.set(value);
+        syncMark = syncMarkOf(value);
+        sendSweepTime();
+        return;
+    }
     if (index == kBypassIndex) value = value >= 0.5f ? 1.0f : 0.0f;
     if (bitsOf(value) == bitsOf(applied[index])) return;
     applied[index] = value;
@@ -75,6 +83,8 @@ void Effect::change(int32_t index, float value) {
     if (index == kBypassIndex) {
         bypass.toDry = value != 0.0f;
         if (!played) bypass.settle();
+    } else if (index == kSweepTime) {
+        sendSweepTime();
     } else if (played) {
         core->rampParameter(index, value);
     } else {
@@ -88,6 +98,7 @@ void Effect::takePosted() {
     const uint32_t due = postings.load(std::memory_order_acquire);
     if (due == takenUp.load(std::memory_order_relaxed)) return;
     for (int32_t i = 0; i < kValueCount; ++i) change(i, posted[i].get());
+    change(kSyncIndex, postedSync.get());
     takenUp.store(due, std::memory_order_release);
 }
 
@@ -179,6 +190,9 @@ tresult Effect::process(ProcessData& data) {
                 if (id == kProgramIndex) reportValues(data.outputParameterChanges, offset, applied);
             }
         }
+        // As the LV2 edition reads a position at the block's first frame: after the changes
+        // that come with it.
+        if (at == 0) followContext(data.processContext);
         if (end > at && outputs) {
             const float* in =
                 copy ? scratch + (at - spanStart) : (input != nullptr ? input + at : nullptr);

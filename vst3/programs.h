@@ -7,6 +7,7 @@
 
 #include "params/presets.h"
 #include "vst3/state.h"
+#include "vst3/steps.h"
 
 namespace tavrenix {
 namespace vst3 {
@@ -14,20 +15,14 @@ namespace vst3 {
 // The program-change parameter's id, after the bypass; the program is no part of the state, since
 // the seven values it sets are.
 constexpr int32_t kProgramIndex = kValueCount;
-// Every parameter the controller lists: the seven, the bypass and the program.
-constexpr int32_t kParameterCount = kProgramIndex + 1;
 constexpr int32_t kProgramCount = static_cast<int32_t>(std::size(kFactoryPresets));
 
 // The preset a normalised value selects, as a host steps a list: 0 to count - 1 evenly, so that
 // preset p is p / (count - 1).
-inline int32_t programFor(double normalised) {
-    if (!(normalised > 0.0)) return 0;  // NaN too
-    const double step = normalised * kProgramCount;
-    return step >= kProgramCount - 1 ? kProgramCount - 1 : static_cast<int32_t>(step);
-}
+inline int32_t programFor(double normalised) { return stepOf(normalised, kProgramCount); }
 
 inline double normalisedOfProgram(int32_t program) {
-    return static_cast<double>(program) / (kProgramCount - 1);
+    return normalisedOfStep(program, kProgramCount);
 }
 
 // The normalised value preset `program` gives parameter `index`, from its value in the unit, as

@@ -9,8 +9,16 @@ namespace {
 
 constexpr char kMagic[4] = {'T', 'V', 'X', '3'};
 constexpr int32_t kHeaderBytes = 8;
-constexpr int32_t kFirstBytes = kHeaderBytes + 4 * kNumParams;  // version 1's
-constexpr int32_t kStateBytes = kFirstBytes + 4;                // the bypass after the values
+// Each version's length: version 1 the values, 2 the bypass after them, 3 Sync after that.
+constexpr int32_t kLengths[] = {kHeaderBytes + 4 * kNumParams, kHeaderBytes + 4 * kNumParams + 4,
+                                kHeaderBytes + 4 * kNumParams + 8};
+constexpr int32_t kStateBytes = kLengths[kStateVersion - 1];
+constexpr int32_t kWords = (kStateBytes - kHeaderBytes) / 4;
+
+// The length a version's reader takes: a later version's is this build's, the rest unread.
+int32_t lengthOf(uint32_t version) {
+    return version >= kStateVersion ? kStateBytes : kLengths[version - 1];
+}
 
 void putWord(unsigned char* at, uint32_t word) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(word >> (8 * i));
@@ -42,14 +50,15 @@ bool writeState(IBStream* stream, const StateValues& state) {
     unsigned char bytes[kStateBytes];
     std::memcpy(bytes, kMagic, sizeof kMagic);
     putWord(bytes + 4, kStateVersion);
-    for (int32_t i = 0; i < kNumParams; ++i) {
+    float words[kWords];
+    std::memcpy(words, state.values, sizeof state.values);
+    words[kNumParams] = state.bypass;
+    words[kNumParams + 1] = state.sync;
+    for (int32_t i = 0; i < kWords; ++i) {
         uint32_t bits;
-        std::memcpy(&bits, &state.values[i], sizeof bits);
+        std::memcpy(&bits, &words[i], sizeof bits);
         putWord(bytes + kHeaderBytes + 4 * i, bits);
     }
-    uint32_t bypass;
-    std::memcpy(&bypass, &state.bypass, sizeof bypass);
-    putWord(bytes + kFirstBytes, bypass);
     int32_t done = 0;
     while (done < kStateBytes) {
         int32_t written = 0;
@@ -65,19 +74,20 @@ bool readState(IBStream* stream, StateValues& state) {
     unsigned char bytes[kStateBytes];
     if (!readExactly(stream, bytes, kHeaderBytes)) return false;
     if (std::memcmp(bytes, kMagic, sizeof kMagic) != 0 || wordAt(bytes + 4) == 0) return false;
-    const int32_t length = wordAt(bytes + 4) == 1 ? kFirstBytes : kStateBytes;
+    const int32_t length = lengthOf(wordAt(bytes + 4));
     if (!readExactly(stream, bytes + kHeaderBytes, length - kHeaderBytes)) return false;
-    StateValues read;
-    float bypass = 0.0f;
-    for (int32_t i = 0; i <= kNumParams; ++i) {
-        if (i == kNumParams && length == kFirstBytes) break;
+    // What an earlier version has not: the bypass off, Sync Off.
+    float words[kWords] = {};
+    for (int32_t i = 0; i < (length - kHeaderBytes) / 4; ++i) {
         const uint32_t bits = wordAt(bytes + kHeaderBytes + 4 * i);
-        float& value = i < kNumParams ? read.values[i] : bypass;
-        std::memcpy(&value, &bits, sizeof bits);
+        std::memcpy(&words[i], &bits, sizeof bits);
         // !(a && b) so that a NaN fails too.
-        if (!(value >= 0.0f && value <= 1.0f)) return false;
+        if (!(words[i] >= 0.0f && words[i] <= 1.0f)) return false;
     }
-    read.bypass = bypass >= 0.5f ? 1.0f : 0.0f;
+    StateValues read;
+    std::memcpy(read.values, words, sizeof read.values);
+    read.bypass = words[kNumParams] >= 0.5f ? 1.0f : 0.0f;
+    read.sync = words[kNumParams + 1];
     state = read;
     return true;
 }

@@ -130,8 +130,8 @@ TEST(Vst3Bypass, SwitchingFadesOverTheRampLengthFromItsSample) {
     }
 }
 
-// The bypass is in the state: saved as version 2, read back on, and a version 1 stream (which
-// has none) reads as off.
+// The bypass is in the state: saved after the values (version 3 has Sync after it), read back
+// on, and a version 1 stream (which has none) reads as off.
 TEST(Vst3Bypass, IsKeptInTheState) {
     const std::vector<float> input = noise(2 * kBlock);
     Plugin bypassed;
@@ -141,9 +141,9 @@ TEST(Vst3Bypass, IsKeptInTheState) {
     Render ignored;
     bypassed.block(input.data(), kBlock, ignored, &on);
     const std::vector<uint8_t> saved = bypassed.state();
-    ASSERT_EQ(saved.size(), 40u);
-    EXPECT_EQ(saved[4], 2);
-    EXPECT_EQ(std::vector<uint8_t>(saved.end() - 4, saved.end()),
+    ASSERT_EQ(saved.size(), 44u);
+    EXPECT_EQ(saved[4], 3);
+    EXPECT_EQ(std::vector<uint8_t>(saved.begin() + 36, saved.begin() + 40),
               (std::vector<uint8_t>{0x00, 0x00, 0x80, 0x3F}));  // 1.0f
 
     Plugin restored;
@@ -158,7 +158,7 @@ TEST(Vst3Bypass, IsKeptInTheState) {
 
     // Version 1: the magic, the version and the seven values, nothing after.
     restored.switchOff();
-    std::vector<uint8_t> first(saved.begin(), saved.end() - 4);
+    std::vector<uint8_t> first(saved.begin(), saved.begin() + 36);
     first[4] = 1;
     MemoryStream old(first);
     ASSERT_EQ(restored.component->setState(&old), kResultOk);
@@ -166,7 +166,7 @@ TEST(Vst3Bypass, IsKeptInTheState) {
     ASSERT_EQ(restored.controller->setComponentState(&oldForController), kResultOk);
     EXPECT_EQ(restored.controller->getParamNormalized(kBypassId), 0.0);
     const std::vector<uint8_t> now = restored.state();
-    EXPECT_EQ(std::vector<uint8_t>(now.end() - 4, now.end()), (std::vector<uint8_t>(4, 0)));
+    EXPECT_EQ(std::vector<uint8_t>(now.begin() + 36, now.end()), (std::vector<uint8_t>(8, 0)));
 }
 
 }  // namespace

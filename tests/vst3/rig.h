@@ -37,8 +37,9 @@ using Values = std::vector<float>;  // one normalised value per parameter, by in
 // The ids beyond the table's seven, written out so that one moved by mistake shows.
 constexpr uint32_t kBypassId = 7;
 constexpr uint32_t kProgramId = 8;
-constexpr int32_t kParameterCount = 9;  // the seven, the bypass and the program
-constexpr uint32_t kFirstUnusedId = 9;  // no parameter's
+constexpr uint32_t kSyncId = 9;
+constexpr int32_t kParameterCount = 10;  // the seven, the bypass, the program and Sync
+constexpr uint32_t kFirstUnusedId = 10;  // no parameter's
 
 // The module under test: the build's own, or another build of it that TAVRENIX_VST3_PLUGIN names
 // (the one in a package, say), held to the same tests.
@@ -224,6 +225,7 @@ public:
         data.outputs = &outBus;
         data.inputParameterChanges = changes;
         data.outputParameterChanges = reported;
+        data.processContext = context;
         const tresult result = processor->process(data);
         EXPECT_EQ(outBus.silenceFlags, 0u);
         out.left.insert(out.left.end(), left.begin(), left.end());
@@ -249,6 +251,7 @@ public:
     }
 
     HostContext host{"Tavrenix tests"};
+    ProcessContext* context = nullptr;  // what each block hands over as the transport's state
     IComponent* component = nullptr;
     IAudioProcessor* processor = nullptr;
     IEditController* controller = nullptr;

@@ -21,14 +21,16 @@ void putFloat(std::vector<uint8_t>& bytes, float value) {
     putWord(bytes, bits);
 }
 
-// A state as the format has it: the magic, a version, the values and, from version 2, the
-// bypass.
-std::vector<uint8_t> stateBytes(const Values& values, uint32_t version = 2,
-                                const char* magic = "TVX3", float bypass = 0.0f) {
+// A state as the format has it: the magic, a version, the values, from version 2 the bypass and
+// from version 3 Sync.
+std::vector<uint8_t> stateBytes(const Values& values, uint32_t version = 3,
+                                const char* magic = "TVX3", float bypass = 0.0f,
+                                float sync = 0.0f) {
     std::vector<uint8_t> bytes(magic, magic + 4);
     putWord(bytes, version);
     for (float v : values) putFloat(bytes, v);
     if (version >= 2) putFloat(bytes, bypass);
+    if (version >= 3) putFloat(bytes, sync);
     return bytes;
 }
 
@@ -68,9 +70,9 @@ TEST(Vst3State, RoundTripPlaysTheSameBits) {
     EXPECT_TRUE(sameBits(restored.render(input, 256, nullptr), fresh.render(input, 256, &again)));
 }
 
-// A later version may add bytes after the bypass: they are left unread.
-TEST(Vst3State, LaterVersionsAreReadUpToTheBypass) {
-    std::vector<uint8_t> bytes = stateBytes(kMoved, 3);
+// A later version may add bytes after Sync: they are left unread.
+TEST(Vst3State, LaterVersionsAreReadUpToSync) {
+    std::vector<uint8_t> bytes = stateBytes(kMoved, 4);
     bytes.insert(bytes.end(), {0xDE, 0xAD, 0xBE, 0xEF, 0x01});
     Plugin plugin;
     ASSERT_TRUE(plugin);
@@ -100,12 +102,16 @@ std::vector<Garbled> garbledStates() {
         {"nothing", {}},
         {"the magic alone", {'T', 'V', 'X', '3'}},
         {"no values", stateBytes({})},
-        {"the bypass missing", {good.begin(), good.end() - 4}},
-        {"one value short", {good.begin(), good.end() - 8}},
+        {"Sync missing", {good.begin(), good.end() - 4}},
+        {"the bypass missing", {good.begin(), good.end() - 8}},
+        {"one value short", {good.begin(), good.end() - 12}},
         {"one byte short", {good.begin(), good.end() - 1}},
         {"another magic", stateBytes(kMoved, 1, "TVX2")},
         {"a bypass above 1", stateBytes(kMoved, 2, "TVX3", 2.0f)},
         {"a NaN bypass", stateBytes(kMoved, 2, "TVX3", NAN)},
+        {"a Sync above 1", stateBytes(kMoved, 3, "TVX3", 0.0f, 1.125f)},
+        {"a NaN Sync", stateBytes(kMoved, 3, "TVX3", 1.0f, NAN)},
+        {"a negative Sync", stateBytes(kMoved, 3, "TVX3", 0.0f, -0.125f)},
         {"version 0", stateBytes(kMoved, 0)},
         {"a NaN", stateBytes(nan)},
         {"a value above 1", stateBytes(above)},

@@ -192,8 +192,9 @@ int main(int argc, char** argv) {
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--tempo", o.setup.tempo,
-                   "hand the plug-in this tempo and a rolling transport at the first block (LV2 "
-                   "plug-ins that follow the host's tempo: a time:Position on their atom input)")
+                   "hand the plug-in this tempo and a rolling transport from the first block "
+                   "(VST 3: a process context with every block; LV2 plug-ins that follow the "
+                   "host's tempo: a time:Position on their atom input)")
         ->type_name("BPM")
         ->check(tavrenix::tools::number(kSlowestTempo, kFastestTempo, "beats per minute"));
     CLI::Option* pathOption =

@@ -310,8 +310,11 @@ void applySettings(fxhost::Effect& plugin, const PluginSettings& given) {
                               : "the plug-in has programs 0 to " + std::to_string(d.programs - 1)));
     }
     if (given.tempo && !d.followsTempo) {
-        throw UsageError("--tempo is for LV2 plug-ins that follow the host's tempo; " + d.id +
-                         " has no atom input that takes time:Position");
+        throw UsageError(
+            "--tempo is for VST 3 effects and LV2 plug-ins that follow the host's "
+            "tempo; " +
+            d.id +
+            (isVst(plugin) ? " is a VST plug-in" : " has no atom input that takes time:Position"));
     }
     std::optional<fxhost::Preset> preset;
     if (given.preset) preset = resolvePreset(plugin, *given.preset);
@@ -325,7 +328,9 @@ void applySettings(fxhost::Effect& plugin, const PluginSettings& given) {
     std::string error;
     if (preset && !plugin.applyPreset(preset->uri, error)) throw ToolError(error);
     for (const ParameterSetting& s : settings) plugin.setControl(s.index, s.value);
-    if (given.tempo) plugin.setTempo(*given.tempo);
+    // A time:Position carries the tempo as a float: every plug-in is given that same number, so
+    // that the two editions of one effect follow the same tempo to the bit.
+    if (given.tempo) plugin.setTempo(static_cast<float>(*given.tempo));
 }
 
 }  // namespace tavrenix::render

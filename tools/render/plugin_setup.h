@@ -72,7 +72,7 @@ struct PluginSettings {
     std::optional<int32_t> program;       // VST
     std::optional<std::string> preset;    // LV2
     std::vector<std::string> parameters;  // --param texts, in the order given
-    std::optional<double> tempo;          // --tempo: LV2 plug-ins that follow one
+    std::optional<double> tempo;          // --tempo: VST 3, and LV2 plug-ins that follow one
 };
 
 // Checks every setting before anything is sent, then selects the program or restores the

@@ -1,7 +1,7 @@
 // The processing side as a host drives it: IComponent (buses, activation, state), IAudioProcessor
 // (arrangements, setup, the block call) and what a block carries: the audio buffers, the
-// parameter changes with their sample offsets, and the transport (left opaque: the effect keeps
-// no tempo).
+// parameter changes with their sample offsets, and the transport's state (the process context),
+// whose tempo a synced sweep follows.
 #pragma once
 
 #include <cstddef>
@@ -92,8 +92,53 @@ protected:
 
 // Notes and other events; the effect takes none, so it stays opaque.
 class IEventList;
-// The transport's state (tempo, position); opaque for the same reason.
-struct ProcessContext;
+
+// The transport's state for one block, as the host fills it: `state` says which of the fields
+// hold something (the ...Valid bits) and what the transport does (kPlaying and the rest). Every
+// field is naturally aligned, with four bytes of padding after `state` and at the end.
+struct ProcessContext {
+    enum StatesAndFlags : uint32_t {
+        kPlaying = 1u << 1,
+        kCycleActive = 1u << 2,
+        kRecording = 1u << 3,
+        kSystemTimeValid = 1u << 8,
+        kProjectTimeMusicValid = 1u << 9,
+        kTempoValid = 1u << 10,
+        kBarPositionValid = 1u << 11,
+        kCycleValid = 1u << 12,
+        kTimeSigValid = 1u << 13,
+        kSmpteValid = 1u << 14,
+        kClockValid = 1u << 15,
+        kContTimeValid = 1u << 17,
+        kChordValid = 1u << 18,
+    };
+    struct Chord {
+        uint8_t keyNote;
+        uint8_t rootNote;
+        int16_t chordMask;
+    };
+    struct FrameRate {
+        uint32_t framesPerSecond;
+        uint32_t flags;
+    };
+
+    uint32_t state;
+    double sampleRate;
+    int64_t projectTimeSamples;    // the block's first sample on the timeline
+    int64_t systemTime;            // ns
+    int64_t continousTimeSamples;  // a count that runs on whatever the transport does
+    double projectTimeMusic;       // in quarter notes
+    double barPositionMusic;
+    double cycleStartMusic;
+    double cycleEndMusic;
+    double tempo;  // beats per minute
+    int32_t timeSigNumerator;
+    int32_t timeSigDenominator;
+    Chord chord;
+    int32_t smpteOffsetSubframes;
+    FrameRate frameRate;
+    int32_t samplesToNextClock;
+};
 
 struct ProcessData {
     int32_t processMode;
@@ -117,6 +162,14 @@ static_assert(sizeof(ProcessSetup) == 24, "ProcessSetup: three words, then the r
 static_assert(sizeof(AudioBusBuffers) == 24, "AudioBusBuffers: 4 + 4 padding + 8 + 8 bytes");
 static_assert(offsetof(ProcessData, inputs) == 24, "the buffers after five words and padding");
 static_assert(sizeof(ProcessData) == 80, "ProcessData: 24 bytes, then seven pointers");
+static_assert(offsetof(ProcessContext, sampleRate) == 8, "the rate after the state and padding");
+static_assert(offsetof(ProcessContext, projectTimeMusic) == 40, "after the rate and three int64s");
+static_assert(offsetof(ProcessContext, tempo) == 72, "the tempo after four more doubles");
+static_assert(offsetof(ProcessContext, chord) == 88, "the chord after the time signature");
+static_assert(offsetof(ProcessContext, smpteOffsetSubframes) == 92, "after the 4-byte chord");
+static_assert(offsetof(ProcessContext, frameRate) == 96, "the frame rate's two words at 96");
+static_assert(offsetof(ProcessContext, samplesToNextClock) == 104, "the last field at 104");
+static_assert(sizeof(ProcessContext) == 112, "ProcessContext: 108 bytes, padded to 8");
 #endif
 
 class IComponent : public IPluginBase {

@@ -227,7 +227,7 @@ const ErrorCase kCases[] = {
      [](const Files& f) {
          return V{f.shortInput(), f.out(), "--tempo", "120"};
      },
-     "--tempo is for LV2 plug-ins that follow the host's tempo;", 2},
+     "--tempo is for VST 3 effects and LV2 plug-ins that follow the host's tempo; ", 2},
     {"a bad parameter while listing",
      [](const Files&) {
          return V{"--list", "--param", "Wobble=1"};

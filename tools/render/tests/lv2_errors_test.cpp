@@ -108,7 +108,8 @@ const Lv2ErrorCase kCases[] = {
      [](const ScratchFolder&) {
          return args({"--plugin", kMixer, "--tempo", "120"});
      },
-     "--tempo is for LV2 plug-ins that follow the host's tempo; urn:tavrenix:test:mixer has no "
+     "--tempo is for VST 3 effects and LV2 plug-ins that follow the host's tempo; "
+     "urn:tavrenix:test:mixer has no "
      "atom input that takes time:Position",
      false, 2},
     {"a path for an LV2 plug-in",

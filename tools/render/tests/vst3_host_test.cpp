@@ -124,7 +124,7 @@ TEST(Vst3Effect, TakesControlsInTheirUnitsAndKeepsTheToolsModes) {
     EXPECT_FALSE(effect->offers(fxhost::AudioPath::Replacing));
     EXPECT_TRUE(effect->presets().empty());
     EXPECT_EQ(d.sampleRate, 48000.0);
-    ASSERT_EQ(d.controls.size(), 9u);      // the seven, bypass and the program list
+    ASSERT_EQ(d.controls.size(), 10u);     // the seven, bypass, the program list and Sync
     EXPECT_EQ(effect->control(2), 25.0f);  // Feedback's default, in %
     effect->setControl(2, 80.0f);
     EXPECT_EQ(effect->control(2), 80.0f);

@@ -50,11 +50,17 @@ TEST(Vst3ListJson, TavrenixGivesItsParametersInTheirUnitsAndTheValuesSet) {
     ASSERT_EQ(listing["buses"].size(), 2u);
     EXPECT_EQ(listing["buses"][1]["direction"], "output");
     EXPECT_EQ(listing["buses"][1]["channels"], 2);
-    // The seven, then the host's bypass toggle and the program list of the factory presets.
-    ASSERT_EQ(listing["parameters"].size(), 9u);
-    for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(listing["parameters"][i]["id"], i);
+    // The seven, then the host's bypass toggle, the program list of the factory presets and
+    // Sync's marks.
+    ASSERT_EQ(listing["parameters"].size(), 10u);
+    for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(listing["parameters"][i]["id"], i);
     EXPECT_EQ(parameter(listing, "Bypass")["steps"], 1);
     EXPECT_EQ(parameter(listing, "Program")["steps"], 6);
+    const json& sync = parameter(listing, "Sync");
+    EXPECT_EQ(sync["steps"], 8);
+    EXPECT_EQ(labels(sync).front(), "Off");
+    EXPECT_EQ(labels(sync).back(), "32 beats");
+    EXPECT_EQ(sync["maximum"], 8.0);
 
     const json& feedback = parameter(listing, "Feedback");
     EXPECT_EQ(feedback["units"], "%");

@@ -135,6 +135,12 @@ public:
         return kResultOk;
     }
     tresult TAVRENIX_VST3_API process(ProcessData& data) override {
+        if (const ProcessContext* c = data.processContext) {
+            char text[128];
+            std::snprintf(text, sizeof text, "context %u %.9g bpm %g Hz at %lld", c->state,
+                          c->tempo, c->sampleRate, static_cast<long long>(c->projectTimeSamples));
+            note(text);
+        }
         IParameterChanges* changes = data.inputParameterChanges;
         for (int32_t q = 0; changes != nullptr && q < changes->getParameterCount(); ++q) {
             IParamValueQueue* queue = changes->getParameterData(q);

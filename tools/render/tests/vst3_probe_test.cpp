@@ -59,6 +59,30 @@ TEST(Vst3Probe, TheHostsCallsInOrderAndUndoneInReverse) {
     EXPECT_TRUE(sameSamples(tripled, readSound(folder / "out.wav").samples));
 }
 
+// With --tempo every block comes with a context: playing (kPlaying 2), the tempo valid (kTempoValid
+// 1024) at the float a time:Position would carry, the rate, and the block's first sample on the
+// timeline; without it none, as the test above shows.
+TEST(Vst3Probe, ATempoComesWithEveryBlockInAProcessContext) {
+    ScratchFolder folder;
+    const ScopedVariable log("TAVRENIX_PROBE_LOG", folder / "calls.txt");
+    writeSound(folder / "in.wav", {testSignal(600, 5)}, 44100);
+    const RunResult run =
+        runTool({folder / "in.wav", folder / "out.wav", "--quiet", "--plugin",
+                 testVst3Bundle("probe"), "--block-size", "256", "--tempo", "97.3"},
+                folder);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> contexts;
+    for (const std::string& line : lines(slurp(folder / "calls.txt"))) {
+        if (line.rfind("context", 0) == 0) contexts.push_back(line);
+    }
+    const std::vector<std::string> expected{
+        "context 1026 97.3000031 bpm 44100 Hz at 0",
+        "context 1026 97.3000031 bpm 44100 Hz at 256",
+        "context 1026 97.3000031 bpm 44100 Hz at 512",
+    };
+    EXPECT_EQ(contexts, expected);
+}
+
 // Without a setting the processor plays its own gain (2 x), and the controller, handed the
 // component's state, reports that rather than its default.
 TEST(Vst3Probe, TheControllerFollowsTheComponentsState) {
