@@ -93,6 +93,13 @@ void StereoSweepDelay::rampSpread(int32_t mark) {
     if (isSpreadMark(mark)) spread.set(mark);
 }
 
+void StereoSweepDelay::restartSweep() {
+    leftSide.restartSweep();
+    rightSide.restartSweep();
+    followWanted = true;
+    tryToFollow();
+}
+
 void StereoSweepDelay::suspend() {
     leftSide.suspend();
     rightSide.suspend();

@@ -55,6 +55,11 @@ public:
     void rampSpread(int32_t mark);
     int32_t getSpread() const { return spread.get(); }
 
+    // Both sides' courses afresh from their low ends, as SweepDelayCore::restartSweep starts the
+    // mono one (a host's transport that starts rolling), the right side following Spread ahead
+    // through its cross-fade. On the audio thread, between its calls.
+    void restartSweep();
+
     // Clears both lines and ends every ramp, as SweepDelayCore::suspend; what waited for a
     // cross-fade, the right side's sweep among it, is applied at once.
     void suspend();

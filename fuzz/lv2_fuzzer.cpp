@@ -1,6 +1,7 @@
-// Drives the built LV2 edition through its descriptor as an unruly host would: the input bytes
-// become a sequence of calls on one or two instances (instantiate at any sample rate, NaN,
-// negative and huge ones included, with urid:map or no feature at all; connect any port, again
+// Drives the built LV2 edition through its descriptors, the mono plug-in's and the stereo one's,
+// as an unruly host would: the input bytes become a sequence of calls on one or two instances
+// (instantiate either plug-in at any sample rate, NaN, negative and huge ones included, with
+// urid:map or no feature at all; connect any port, again
 // and again, the input now and then to the same buffer as an output and buffers of any length and
 // alignment; control values of any bit pattern; the atom input left unconnected or given, for each
 // run, a sequence of time:Position objects and other atoms, garbled within the size it declares
@@ -39,7 +40,9 @@
 #include "fuzz/atom_input.h"
 #include "fuzz/guarded_audio.h"
 #include "fuzz/host_input.h"
+#include "fuzz/lv2_plugins.h"
 #include "lv2/ports.h"
+#include "params/spread.h"
 #include "params/sync.h"
 
 using namespace tavrenix;
@@ -47,8 +50,13 @@ using namespace tavrenix;
 namespace {
 
 using fuzzing::bitsOf;
+using fuzzing::controlPortOf;
+using fuzzing::descriptor;
 using fuzzing::GuardedAudio;
+using fuzzing::kAudioPorts;
+using fuzzing::kShapes;
 using fuzzing::Reader;
+using fuzzing::Shape;
 
 // Calls, instances and frames per input are bounded, so that one input stays fast to run. Blocks
 // reach past four of the adapter's 1024-frame pieces.
@@ -57,44 +65,22 @@ constexpr int kMaxInstancesPerInput = 6;
 constexpr uint64_t kMaxFramesPerInput = 1 << 15;
 constexpr uint32_t kMaxFrames = 4100;
 constexpr int kSlots = 2;
-constexpr uint32_t kAudioPorts = lv2port::kFirstControl;
 // Each instance's audio buffers (any port may be connected to any of them) and control floats
 // (several controls may read the same one).
-constexpr int kBuffers = 3;
+constexpr int kBuffers = 4;
 constexpr int kCells = 10;
-// The parameters' controls, then Sync.
+// The parameters' controls (PAN's place Spread's in stereo), then Sync.
 constexpr int kControlPorts = kNumParams + 1;
-
-uint32_t controlPortOf(int control) {
-    return control < kNumParams ? lv2port::controlPort(control) : lv2port::kSync;
-}
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "lv2_fuzzer: invariant broken: %s\n", what);
     std::abort();
 }
 
-const LV2_Descriptor* descriptor() {
-    static const LV2_Descriptor* d = [] {
-        void* library = dlopen(TAVRENIX_LV2_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) {
-            std::fprintf(stderr, "lv2_fuzzer: %s\n", dlerror());
-            std::exit(1);
-        }
-        using Entry = const LV2_Descriptor* (*)(uint32_t);
-        const auto entry = reinterpret_cast<Entry>(dlsym(library, "lv2_descriptor"));
-        const LV2_Descriptor* found = entry != nullptr ? entry(0) : nullptr;
-        if (found == nullptr) {
-            std::fprintf(stderr, "lv2_fuzzer: %s has no descriptor 0\n", TAVRENIX_LV2_PLUGIN_PATH);
-            std::exit(1);
-        }
-        return found;
-    }();
-    return d;
-}
-
 struct Slot {
     LV2_Handle handle = nullptr;
+    const Shape* shape = &kShapes[0];  // the plug-in it is an instance of
+    const LV2_Descriptor* d() const { return descriptor(*shape); }
     bool active = false;
     // Every input sample finite with |x| <= 1: only then must the output be finite.
     bool clean = true;
@@ -113,7 +99,7 @@ enum Op : uint8_t {
     kRun,             // slot, frames (2 bytes), host modes, right, left and input signals
     kActivate,        // slot
     kDeactivate,      // slot
-    kInstantiate,     // slot, sample rate
+    kInstantiate,     // slot, sample rate (and which plug-in, and whether urid:map)
     kCleanup,         // slot
     kExtensionData,   // slot (unused), length, that many URI bytes
     kConnectEvents,   // slot, whether (bit 0 clear) to connect the atom input or leave it null
@@ -122,7 +108,7 @@ enum Op : uint8_t {
 
 class Session {
 public:
-    explicit Session(Reader& in) : in_(in), inputCopy_(kMaxFrames) {}
+    explicit Session(Reader& in) : in_(in), inputCopy_(2 * kMaxFrames) {}
     ~Session() {
         for (Slot& s : slots_) cleanup(s);
     }
@@ -139,8 +125,9 @@ private:
         Slot& s = slots_[in_.byte() % kSlots];
         if (op == kInstantiate) {
             bool withMap = true;
-            const double rate = sampleRate(withMap);
-            instantiate(s, rate, withMap);
+            const Shape* shape = &kShapes[0];
+            const double rate = sampleRate(withMap, shape);
+            instantiate(s, rate, withMap, shape);
             return;
         }
         if (op == kCleanup) {
@@ -151,14 +138,15 @@ private:
             askForExtension();
             return;
         }
-        // Every other call needs an instance; a host that cleaned one up makes a new one first.
+        // Every other call needs an instance; a host that cleaned one up makes a new one first,
+        // of the plug-in it had.
         if (s.handle == nullptr) instantiate(s, 44100.0, true);
         if (s.handle == nullptr) return;
         switch (op) {
             case kSetControl: {
                 const int i = in_.byte() % kControlPorts;
                 if (s.control[i] < 0) connectControl(s, i, i);
-                s.cells[s.control[i]] = controlValue(i);
+                s.cells[s.control[i]] = controlValue(s, i);
                 break;
             }
             case kConnectControl: {
@@ -174,16 +162,16 @@ private:
                 break;
             case kConnectEvents:
                 s.eventsConnected = (in_.byte() & 1) == 0;
-                descriptor()->connect_port(s.handle, lv2port::kEvents,
-                                           s.eventsConnected ? s.sequence.data() : nullptr);
+                s.d()->connect_port(s.handle, s.shape->events,
+                                    s.eventsConnected ? s.sequence.data() : nullptr);
                 break;
             // Both may be null in a descriptor: a host then has nothing to call.
             case kActivate:
-                if (descriptor()->activate != nullptr) descriptor()->activate(s.handle);
+                if (s.d()->activate != nullptr) s.d()->activate(s.handle);
                 s.active = true;
                 break;
             case kDeactivate:
-                if (descriptor()->deactivate != nullptr) descriptor()->deactivate(s.handle);
+                if (s.d()->deactivate != nullptr) s.d()->deactivate(s.handle);
                 s.active = false;
                 break;
             default:
@@ -191,8 +179,9 @@ private:
         }
     }
 
-    // The rate's byte also says whether the host offers urid:map (bit 4 clear) or no feature.
-    double sampleRate(bool& withMap) {
+    // The rate's byte also says whether the host offers urid:map (bit 4 clear) or no feature,
+    // and which plug-in it instantiates (bit 5 set: the stereo one).
+    double sampleRate(bool& withMap, const Shape*& shape) {
         constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
         constexpr double kInf = std::numeric_limits<double>::infinity();
         constexpr double kTiny = std::numeric_limits<double>::denorm_min();
@@ -201,18 +190,20 @@ private:
                                         -kInf,   1e300,   kTiny,   3e9};
         const uint8_t b = in_.byte();
         withMap = (b & 0x10) == 0;
+        shape = &kShapes[(b & 0x20) != 0 ? 1 : 0];
         return b < 0x80 ? kRates[b % 16] : in_.raw<double>();
     }
 
     // With urid:map, or with no feature at all, as lv2apply and ecasound offer.
-    void instantiate(Slot& s, double rate, bool withMap) {
+    void instantiate(Slot& s, double rate, bool withMap, const Shape* shape = nullptr) {
         cleanup(s);
+        if (shape != nullptr) s.shape = shape;
         if (created_ == kMaxInstancesPerInput) return;
         ++created_;
         static const LV2_Feature* const kNoFeatures[] = {nullptr};
         const LV2_Feature* const withMapFeatures[] = {urids_.asFeature(), nullptr};
-        s.handle = descriptor()->instantiate(descriptor(), rate, TAVRENIX_LV2_BUNDLE_PATH,
-                                             withMap ? withMapFeatures : kNoFeatures);
+        s.handle = s.d()->instantiate(s.d(), rate, TAVRENIX_LV2_BUNDLE_PATH,
+                                      withMap ? withMapFeatures : kNoFeatures);
         // A plug-in may refuse a sample rate; this one has none it needs, but no invariant here
         // depends on it.
         if (s.handle == nullptr) return;
@@ -232,46 +223,53 @@ private:
         std::unique_ptr<char[]> uri(new char[length + 1u]);
         for (uint8_t i = 0; i < length; ++i) uri[i] = static_cast<char>(in_.byte());
         uri[length] = '\0';
-        if (descriptor()->extension_data != nullptr) descriptor()->extension_data(uri.get());
+        for (const Shape& shape : kShapes) {
+            if (descriptor(shape)->extension_data != nullptr) {
+                descriptor(shape)->extension_data(uri.get());
+            }
+        }
     }
 
     void cleanup(Slot& s) {
         if (s.handle == nullptr) return;
-        if (s.active && descriptor()->deactivate != nullptr) descriptor()->deactivate(s.handle);
-        descriptor()->cleanup(s.handle);
+        if (s.active && s.d()->deactivate != nullptr) s.d()->deactivate(s.handle);
+        s.d()->cleanup(s.handle);
         s.handle = nullptr;
     }
 
     // A control's value in its unit: most often somewhere over its port's whole range and a
     // quarter of it beyond either end, as automation overshoots; otherwise any bit pattern.
-    float controlValue(int control) {
+    float controlValue(const Slot& s, int control) {
         const uint8_t b = in_.byte();
         if (b >= 0x80) return in_.raw<float>();
         const double across = static_cast<double>(b) / 127.0 * 1.5 - 0.25;
         if (control == kNumParams) return static_cast<float>(across * kLastSyncMark);
+        if (control == kPan && s.shape->stereo) {
+            return static_cast<float>(across * (kNumSpreadMarks - 1));
+        }
         const Units& u = kParameters[control].units;
         return static_cast<float>(u.minimum + across * (u.maximum - u.minimum));
     }
 
     void connectControl(Slot& s, int control, int cell) {
         s.control[control] = cell;
-        descriptor()->connect_port(s.handle, controlPortOf(control), &s.cells[cell]);
+        s.d()->connect_port(s.handle, controlPortOf(*s.shape, control), &s.cells[cell]);
     }
 
     void connectPort(Slot& s, uint32_t port, int buffer) {
         s.audio[port] = buffer;
-        descriptor()->connect_port(s.handle, port, s.buffers[buffer].data());
+        s.d()->connect_port(s.handle, port, s.buffers[buffer].data());
     }
 
     // Connects an audio port to one of the buffers, which may first be replaced by one of another
     // length and alignment: the host then connects every port on it again, as it must.
     void connectAudio(Slot& s) {
-        const uint32_t port = in_.byte() % kAudioPorts;
+        const uint32_t port = in_.byte() % s.shape->audioPorts;
         const int buffer = in_.byte() % kBuffers;
         const uint8_t how = in_.byte();
         if ((how & 1) == 0) {
             s.buffers[buffer].allocate(in_.raw<uint16_t>() % (kMaxFrames + 1), (how >> 1) % 4u);
-            for (uint32_t p = 0; p < kAudioPorts; ++p) {
+            for (uint32_t p = 0; p < s.shape->audioPorts; ++p) {
                 if (s.audio[p] == buffer) connectPort(s, p, buffer);
             }
         }
@@ -289,26 +287,38 @@ private:
     }
 
     void run(Slot& s) {
+        const Shape& shape = *s.shape;
         uint32_t frames = in_.raw<uint16_t>() % (kMaxFrames + 1);
         fuzzing::HostModes modes(in_.byte());
         // Every audio port is connected before a run, and the block fits every buffer: anything
         // else would be the host's fault.
-        for (uint32_t p = 0; p < kAudioPorts; ++p) {
+        for (uint32_t p = 0; p < shape.audioPorts; ++p) {
             if (s.audio[p] < 0) connectPort(s, p, static_cast<int>(p));
             frames = std::min(frames, s.buffers[s.audio[p]].frames());
         }
         if (frames_ + frames > kMaxFramesPerInput) return;
         frames_ += frames;
 
-        GuardedAudio& input = s.buffers[s.audio[lv2port::kInput]];
-        GuardedAudio& left = s.buffers[s.audio[lv2port::kLeft]];
-        GuardedAudio& right = s.buffers[s.audio[lv2port::kRight]];
-        fuzzing::fillSignal(in_, right.data(), frames);
-        fuzzing::fillSignal(in_, left.data(), frames);
-        fuzzing::fillSignal(in_, input.data(), frames);
-        if (!fuzzing::allModest(input.data(), frames)) s.clean = false;
-        const bool inputApart = &input != &left && &input != &right;
-        if (inputApart) std::copy(input.data(), input.data() + frames, inputCopy_.begin());
+        // The outputs' signals, the last first, then the inputs', the last first: a buffer that
+        // is an input and an output holds the input's.
+        for (uint32_t p = shape.audioPorts; p-- > 0;) {
+            fuzzing::fillSignal(in_, buffer(s, p).data(), frames);
+        }
+        // Each input that shares no output's buffer, as it was, to see that the run left it so.
+        std::vector<uint32_t> apart;
+        for (uint32_t i = 0; i < shape.inputs; ++i) {
+            if (!fuzzing::allModest(buffer(s, i).data(), frames)) s.clean = false;
+            bool isApart = true;
+            for (uint32_t o = shape.inputs; o < shape.audioPorts; ++o) {
+                isApart = isApart && s.audio[i] != s.audio[o];
+            }
+            if (isApart) apart.push_back(i);
+        }
+        for (std::size_t k = 0; k < apart.size(); ++k) {
+            const float* in = buffer(s, apart[k]).data();
+            std::copy(in, in + frames,
+                      inputCopy_.begin() + static_cast<std::ptrdiff_t>(k * kMaxFrames));
+        }
         float cells[kCells];
         std::memcpy(cells, s.cells, sizeof cells);
         if (s.eventsConnected) s.sequence.build(in_, urids_, frames);
@@ -316,7 +326,7 @@ private:
         forEachConnected(s, [&](GuardedAudio& b) { b.arm(frames); });
         if (s.eventsConnected) s.sequence.arm();
         modes.enter();
-        descriptor()->run(s.handle, frames);
+        s.d()->run(s.handle, frames);
         const bool modesKept = modes.leave();
         forEachConnected(s, [](GuardedAudio& b) { b.disarm(); });
         if (s.eventsConnected) s.sequence.disarm();
@@ -327,15 +337,22 @@ private:
             if (!b.intact()) fail("a run wrote outside the block");
         });
         if (std::memcmp(cells, s.cells, sizeof cells) != 0) fail("a run wrote a control value");
-        if (inputApart && !std::equal(input.data(), input.data() + frames, inputCopy_.begin(),
-                                      [](float a, float b) { return bitsOf(a) == bitsOf(b); })) {
-            fail("a run wrote its input");
+        for (std::size_t k = 0; k < apart.size(); ++k) {
+            const float* in = buffer(s, apart[k]).data();
+            if (!std::equal(in, in + frames,
+                            inputCopy_.begin() + static_cast<std::ptrdiff_t>(k * kMaxFrames),
+                            [](float a, float b) { return bitsOf(a) == bitsOf(b); })) {
+                fail("a run wrote its input");
+            }
         }
-        if (s.clean && !(fuzzing::allFinite(left.data(), frames) &&
-                         fuzzing::allFinite(right.data(), frames))) {
-            fail("an output sample is not finite although every control and input was");
+        for (uint32_t o = shape.inputs; o < shape.audioPorts; ++o) {
+            if (s.clean && !fuzzing::allFinite(buffer(s, o).data(), frames)) {
+                fail("an output sample is not finite although every control and input was");
+            }
         }
     }
+
+    static GuardedAudio& buffer(Slot& s, uint32_t port) { return s.buffers[s.audio[port]]; }
 
     Reader& in_;
     fuzzing::UridMap urids_;
@@ -348,7 +365,7 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    descriptor();
+    descriptor(kShapes[0]);
     return 0;
 }
 

@@ -9,6 +9,10 @@ SET_CONTROL, CONNECT_CONTROL, CONNECT_AUDIO, RUN, ACTIVATE, DEACTIVATE, INSTANTI
     CONNECT_EVENTS = range(10)
 SYNC = 7  # the control after the seven parameters
 INPUT, LEFT, RIGHT = range(3)
+# The stereo plug-in's audio ports, which the rate's byte selects (bit 5); Spread is control 6.
+IN_LEFT, IN_RIGHT, OUT_LEFT, OUT_RIGHT = range(4)
+STEREO = 0x20
+SPREAD = 6
 SILENCE, CONSTANT, NOISE, SINE, PATTERN, SPECIALS, NAN = range(7)
 # Indices into the fuzzer's table of sample rates.
 RATE_44100, RATE_48000, RATE_96000, RATE_192000, RATE_22050, RATE_8000, RATE_1, RATE_0, RATE_MINUS_0, \
@@ -71,6 +75,17 @@ def run(frames, modes=0, inp=signal(NOISE, 1), left=signal(NAN), right=signal(NA
     return bytes([RUN, slot]) + struct.pack("<H", frames) + bytes([modes]) + right + left + inp
 
 
+def connect_stereo(slot=0):
+    return b"".join(connect_audio(p, p, slot=slot) for p in range(4)) \
+        + b"".join(connect_control(i, i, slot=slot) for i in range(8))
+
+
+def run_stereo(frames, modes=0, left=signal(NOISE, 1), right=signal(SINE, 3), slot=0):
+    """The outputs' signals (NaN) then the inputs', each the last port first."""
+    return bytes([RUN, slot]) + struct.pack("<H", frames) + bytes([modes]) + signal(NAN) + signal(NAN) \
+        + right + left
+
+
 PROGRAM0 = [0.1, 0.5, 0.25, 0.2, 0.2, 0.9, 0.5]
 IN_RANGE = [0.25, 0.75, 0.5, 0.1, 1.0, 0.5, 0.3]
 WILD = [float("nan"), float("inf"), float("-inf"), 1e30, -0.5, 1.4e-45, 0x7FC00001, 0xFFFFFFFF, 1.0000001, -0.0]
@@ -126,6 +141,15 @@ seeds = {
     + no_events() + run(256) + cleanup()
     + instantiate(RATE_48000 | 0x10) + connect_all() + connect_events() + set_control(SYNC, 1.0) + activate()
     + run(300) + sequence([position(1, 80, 1)]),
+    # The stereo plug-in: Spread moved between blocks, each input in its own output's buffer and
+    # then in the other side's, Sync with a tempo, and a host with no features.
+    "stereo": instantiate(RATE_44100 | STEREO) + connect_stereo() + controls(IN_RANGE) + activate()
+    + run_stereo(512) + set_control(SPREAD, 0.0) + run_stereo(700)
+    + connect_audio(IN_LEFT, OUT_LEFT) + connect_audio(IN_RIGHT, OUT_RIGHT) + run_stereo(1500)
+    + set_control(SPREAD, 1.0) + connect_audio(IN_LEFT, OUT_RIGHT) + connect_audio(IN_RIGHT, OUT_LEFT)
+    + run_stereo(2100) + connect_control(SYNC, 7) + set_control(SYNC, 74 / 127) + connect_events()
+    + run_stereo(512) + sequence([position(0, 100, 1)]) + run_stereo(512) + sequence([position(43, 40)])
+    + cleanup() + instantiate(RATE_8000 | STEREO | 0x10) + connect_stereo() + activate() + run_stereo(4100),
 }
 
 corpus = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lv2_corpus")

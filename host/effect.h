@@ -71,8 +71,9 @@ struct Description {
     std::string vendor, version;  // VST 3: the class's, else its factory's vendor
     std::string pluginClass;      // LV2: the class's label and URI; VST 3: its category
     std::string classUri;
-    std::string bundle;         // LV2: the bundle's folder; VST 3: its module
-    std::string subCategories;  // VST 3: "Fx|Delay", as the factory gives them
+    std::string bundle;                      // LV2: the bundle's folder; VST 3: its module
+    std::vector<std::string> bundlePlugins;  // LV2: every plug-in's URI in its bundle, sorted
+    std::string subCategories;               // VST 3: "Fx|Delay", as the factory gives them
     std::vector<Port> audioInputs, audioOutputs, otherPorts;
     std::vector<Bus> buses;               // VST 3's audio buses, inputs first
     std::vector<Control> controls;        // inputs, by index

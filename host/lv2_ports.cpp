@@ -164,6 +164,13 @@ bool describeLv2(const Lv2World& world, const LilvPlugin* plugin, double sampleR
         d.bundle = path;
         lilv_free(path);
     }
+    const LilvPlugins* all = lilv_world_get_all_plugins(world.world());
+    LILV_FOREACH(plugins, i, all) {
+        const LilvPlugin* other = lilv_plugins_get(all, i);
+        if (lilv_node_equals(lilv_plugin_get_bundle_uri(other), lilv_plugin_get_bundle_uri(plugin)))
+            d.bundlePlugins.push_back(textOf(lilv_plugin_get_uri(other)));
+    }
+    std::sort(d.bundlePlugins.begin(), d.bundlePlugins.end());
     d.requiredFeatures = uris(lilv_plugin_get_required_features(plugin));
     d.optionalFeatures = uris(lilv_plugin_get_optional_features(plugin));
     d.paths = {AudioPath::Run};

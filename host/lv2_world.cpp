@@ -104,6 +104,20 @@ std::vector<std::string> pluginsNamedBy(const LilvNode* bundle) {
     return out;
 }
 
+// A bundle of a plug-in and its variants, whose URIs extend its own (Tavrenix's:
+// urn:tavrenix:tavrenix and urn:tavrenix:tavrenix-stereo): the plug-in whose URI begins every
+// other's. Null where there is none.
+const LilvPlugin* mainOf(const std::vector<const LilvPlugin*>& plugins,
+                         const std::vector<std::string>& uris) {
+    for (std::size_t i = 0; i < uris.size(); ++i) {
+        const bool beginsAll = std::all_of(uris.begin(), uris.end(), [&](const std::string& u) {
+            return u.compare(0, uris[i].size(), uris[i]) == 0;
+        });
+        if (beginsAll) return plugins[i];
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 Lv2Nodes::Lv2Nodes(LilvWorld* world)
@@ -230,6 +244,7 @@ const LilvPlugin* Lv2World::inBundle(const std::string& folder, std::string& err
     }
     std::vector<std::string> uris;
     for (const LilvPlugin* p : found) uris.push_back(textOf(lilv_plugin_get_uri(p)));
+    if (const LilvPlugin* main = mainOf(found, uris)) return main;
     std::sort(uris.begin(), uris.end());
     error = "LV2 bundle " + folder + " holds " + std::to_string(found.size()) +
             " plug-ins; give one of their URIs: " + joined(uris);

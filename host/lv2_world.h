@@ -53,9 +53,10 @@ public:
     // The installed plug-in of this URI; null with one line in error naming the closest
     // installed URIs if there is none.
     const LilvPlugin* byUri(const std::string& uri, std::string& error) const;
-    // The one plug-in of the bundle in folder, which is loaded now; null with one line in error
-    // if the folder holds no bundle, or a bundle with no plug-in or with several. In a world of
-    // its own (Load::Nothing): lilv keeps the first of two plug-ins with the same URI, so an
+    // The one plug-in of the bundle in folder, which is loaded now, or of several the one whose
+    // URI begins every other's (a plug-in and its variants); null with one line in error if the
+    // folder holds no bundle, or a bundle with no plug-in or with several and none such. In a world
+    // of its own (Load::Nothing): lilv keeps the first of two plug-ins with the same URI, so an
     // installed copy would stand in for the bundle asked for.
     const LilvPlugin* inBundle(const std::string& folder, std::string& error);
 

@@ -2,6 +2,7 @@
 // its course against the left side's. One row per mark, in the style of the parameter table.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "dsp/cos_table.h"
@@ -49,6 +50,19 @@ using spread_table::kSpreadMarks;
 constexpr int32_t kDefaultSpread = kSpreadOpposite;
 
 constexpr bool isSpreadMark(int32_t mark) { return mark >= 0 && mark < kNumSpreadMarks; }
+
+// The LV2 control's symbol and name; its values are the marks' indices.
+constexpr const char* kSpreadSymbol = "spread";
+constexpr const char* kSpreadName = "Spread";
+
+// The mark a control value selects: the nearest, held to the marks there are; -1 for a NaN, which
+// selects nothing.
+inline int32_t spreadMarkFor(float value) {
+    if (std::isnan(value)) return -1;
+    if (!(value > 0.0f)) return 0;
+    if (value >= static_cast<float>(kNumSpreadMarks - 1)) return kNumSpreadMarks - 1;
+    return static_cast<int32_t>(std::lround(value));
+}
 
 // How far along its course the right side's sweep stands ahead of the left's at a mark. The
 // Triangle's shape repeats once a course (up and back down), so the share is of the course. The

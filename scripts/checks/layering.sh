@@ -41,10 +41,11 @@ while IFS= read -r file; do
     done < <(sed -nE 's/^#include "([^"]+)".*/\1/p' "$file")
 done < <(git ls-files "${!RANK[@]}" | grep -E '\.(h|cpp)$')
 
-# The LV2 and VST 3 binaries: no symbol of the VST base, its record or its dispatcher.
+# The LV2 and VST 3 binaries: no symbol of the VST base, its record, its effect class (SweepDelay,
+# not the stereo instance's StereoSweepDelay) or its dispatcher.
 for bundle in build/ci/tavrenix.lv2/tavrenix.so build/ci/tavrenix.vst3/Contents/*-linux/tavrenix.so; do
     if [ -e "$bundle" ]; then
-        vst=$(nm -C --defined-only "$bundle" | grep -E 'AudioEffect|AEffect|SweepDelay::|dispatchEntry' || true)
+        vst=$(nm -C --defined-only "$bundle" | grep -E 'AudioEffect|AEffect|[^A-Za-z]SweepDelay::|dispatchEntry' || true)
         if [ -n "$vst" ]; then
             echo "layering: $bundle holds VST code:"
             echo "$vst" | head -n 5

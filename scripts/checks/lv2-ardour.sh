@@ -3,7 +3,8 @@
 # bundle by the plug-in's URI, runs it on a mono track over an imported sound file, and what it
 # renders (the track's bounce with processing, and an export of the master bus through the
 # running engine) is, bit for bit, what tavrenix-render plays through the VST build's
-# accumulating path with the same control values. The Lua scripts are in tests/lv2/ardour/ and
+# accumulating path with the same control values; Tavrenix Stereo, on a stereo track, bounces
+# what tavrenix-render plays through it. The Lua scripts are in tests/lv2/ardour/ and
 # tests/ardour/; what the shell shares with vst3-ardour.sh is in ardour-common.bash.
 #
 # TAVRENIX_BUILD_DIR names the build to use (default build/ci, which this script builds);
@@ -19,6 +20,7 @@ BUNDLE=$BUILD/tavrenix.lv2
 RENDER=$BUILD/tavrenix-render
 SESSION=$TOP/tests/lv2/ardour/session.lua
 URI=urn:tavrenix:tavrenix
+STEREO_URI=urn:tavrenix:tavrenix-stereo
 
 for f in "$BUNDLE/manifest.ttl" "$BUNDLE/tavrenix.so" "$RENDER"; do
     [ -e "$f" ] || stop "$f is missing; build first"
@@ -86,5 +88,37 @@ for j in "${JOBS[@]}"; do
         "$name: Ardour's $kind holds what tavrenix-render --path accumulating plays" \
         "$name: Ardour's $kind differs from tavrenix-render --path accumulating" "$ref" "${made[@]}"
 done
+
+# ---- Tavrenix Stereo on a stereo track --------------------------------------------------------
+# The input's left channel is the mono input, its right the same reversed; Ardour's track holds
+# the two as one region of two channels, as it keeps an imported stereo file. The controls by
+# their names, as tavrenix-render takes them too.
+STEREO_CONTROLS="Delay=0.25,Effect=87.5,Feedback=75,SweepTime=1250,Range=1.25,SWEEP=1,Spread=1"
+job=$WORK/stereo
+mkdir -p "$job"
+sox "$IN" "$job/right.wav" reverse && sox -M "$IN" "$job/right.wav" "$job/stereo.wav" ||
+    stop "sox cannot make the stereo input"
+echo "lv2-ardour: stereo: Ardour's bounce of $STEREO_URI on a stereo track, with $STEREO_CONTROLS"
+t0=$SECONDS
+if LV2_PATH=$WORK/lv2 ardour_run "$job/ardour.log" "$SESSION" bounce "$job" "$IN,$job/right.wav" \
+    "$FRAMES" "$TAIL" "$STEREO_CONTROLS" "$STEREO_URI"; then
+    ardour_said "$job/ardour.log"
+    pass "stereo: Ardour found $STEREO_URI, ran it on a stereo track and bounced, in $((SECONDS - t0)) s"
+    mapfile -t made <"$job/made.txt"
+    params=()
+    IFS=, read -r -a settings <<<"$STEREO_CONTROLS"
+    for s in "${settings[@]}"; do params+=(--param "$s"); done
+    if LV2_PATH=$WORK/lv2 "$RENDER" "$job/stereo.wav" "$job/reference.wav" --plugin "$STEREO_URI" \
+        "${params[@]}" --tail "$TAIL_SECONDS" --quiet; then
+        ardour_compare "$job" bounce \
+            "stereo: Ardour's bounce holds what tavrenix-render --plugin $STEREO_URI plays" \
+            "stereo: Ardour's bounce differs from tavrenix-render --plugin $STEREO_URI" \
+            "$job/reference.wav" "${made[@]}"
+    else
+        fail "stereo: tavrenix-render --plugin $STEREO_URI failed"
+    fi
+else
+    ardour_failed "$job/ardour.log" $? "stereo: the Ardour session failed"
+fi
 
 ardour_finish

@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # The LV2 bundle as Debian's own LV2 tools see it: its Turtle files pass lv2_validate, lilv's
-# lv2ls and lv2info find the plug-in and its twelve ports in a folder that holds nothing else, and
-# lv2apply (which offers no features and leaves the atom input unconnected) plays a sound file
-# through it to the same samples, bit for bit, as tavrenix-render plays through the VST build's
-# accumulating path with the same control values.
+# lv2ls and lv2info find both plug-ins, the mono one's twelve ports and the stereo one's thirteen,
+# in a folder that holds nothing else, and lv2apply (which offers no features and leaves the atom
+# input unconnected) plays a sound file through the mono one to the same samples, bit for bit, as
+# tavrenix-render plays through the VST build's accumulating path with the same control values.
+# lv2apply and ecasound (whose chain runs a plug-in in place) play a stereo file through Tavrenix
+# Stereo to the samples tavrenix-render plays through it.
 source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 
-require_packages lv2-dev lilv-utils sordi mda-lv2
+require_packages lv2-dev lilv-utils sordi mda-lv2 ecasound sox
 echo "lv2-hosts: building preset ci"
 build_preset ci >/dev/null
 
 BUILD=$TOP/build/ci
 BUNDLE=$BUILD/tavrenix.lv2
 URI=urn:tavrenix:tavrenix
+STEREO_URI=urn:tavrenix:tavrenix-stereo
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
@@ -25,7 +28,8 @@ fail() {
 
 # lv2_validate checks the files against every installed LV2 vocabulary; it exits non-zero when
 # some statements break one, and reports others as errors while exiting 0.
-if report=$(lv2_validate "$BUNDLE/manifest.ttl" "$BUNDLE/tavrenix.ttl" "$BUNDLE/presets.ttl" 2>&1) &&
+if report=$(lv2_validate "$BUNDLE/manifest.ttl" "$BUNDLE/tavrenix.ttl" \
+    "$BUNDLE/tavrenix-stereo.ttl" "$BUNDLE/presets.ttl" 2>&1) &&
     grep -q '^Found 0 errors' <<<"$report"; then
     pass "lv2_validate: $(grep -m1 '^Found' <<<"$report")"
 else
@@ -38,61 +42,82 @@ ln -s "$BUNDLE" "$WORK/lv2/tavrenix.lv2"
 export LV2_PATH=$WORK/lv2
 
 listed=$(lv2ls 2>&1) || true
-if grep -qxF "$URI" <<<"$listed"; then
-    pass "lv2ls lists $URI"
-else
-    fail "lv2ls does not list $URI; it says: $(paste -sd' ' <<<"$listed")"
-fi
-
-# lv2info's port records, one line each: index, symbol, audio or control, input or output.
-info=$(lv2info "$URI" 2>"$WORK/log") || true
-ports=$(awk '
-    /^\tPort [0-9]+:/ { if (n != "") print n, s, k, d; n = $2; sub(":", "", n); s = k = d = "" }
-    /#AudioPort/ { k = "audio" }
-    /#ControlPort/ { k = "control" }
-    /#AtomPort/ { k = "atom" }
-    /#InputPort/ { d = "input" }
-    /#OutputPort/ { d = "output" }
-    /Symbol:/ { s = $2 }
-    END { if (n != "") print n, s, k, d }' <<<"$info")
-expected="0 in audio input
-1 out_left audio output
-2 out_right audio output"
-index=3
-for symbol in delay effect feedback sweep_time range sweep pan sync; do
-    expected+=$'\n'"$index $symbol control input"
-    index=$((index + 1))
+for uri in "$URI" "$STEREO_URI"; do
+    if grep -qxF "$uri" <<<"$listed"; then
+        pass "lv2ls lists $uri"
+    else
+        fail "lv2ls does not list $uri; it says: $(paste -sd' ' <<<"$listed")"
+    fi
 done
-expected+=$'\n'"$index events atom input"
-if [ "$ports" = "$expected" ]; then
-    pass "lv2info shows the 12 ports: $(cut -d' ' -f2 <<<"$ports" | paste -sd' ')"
-else
-    fail "lv2info shows other ports than expected:"$'\n'"$ports"$'\n'"expected:"$'\n'"$expected"$'\n'"$(cat "$WORK/log")"
-fi
 
-# The factory presets, as hosts list them (the labels under "Presets:", up to the first port).
-presets=$(awk '/^\tPresets:/ { on = 1; next } /^\tPort / { on = 0 } on && NF { sub(/^[ \t]+/, ""); print }' <<<"$info")
-if [ "$(grep -c . <<<"$presets")" -ge 6 ]; then
-    pass "lv2info lists $(grep -c . <<<"$presets") presets: $(paste -sd, <<<"$presets")"
-else
-    fail "lv2info lists fewer than 6 presets: $(paste -sd, <<<"$presets")"
-fi
+# The ports each plug-in must have, as lv2info's records give them: index, symbol, audio or
+# control, input or output; then the fewest factory presets.
+expected_ports() {
+    local index=$1 symbol
+    shift
+    for symbol in "$@"; do
+        echo "$index $symbol control input"
+        index=$((index + 1))
+    done
+    echo "$index events atom input"
+}
+MONO_PORTS="0 in audio input
+1 out_left audio output
+2 out_right audio output
+$(expected_ports 3 delay effect feedback sweep_time range sweep pan sync)"
+STEREO_PORTS="0 in_left audio input
+1 in_right audio input
+2 out_left audio output
+3 out_right audio output
+$(expected_ports 4 delay effect feedback sweep_time range sweep spread sync)"
+PLUGINS=("$URI|$MONO_PORTS|6" "$STEREO_URI|$STEREO_PORTS|10")
 
-# lilv knows a plug-in's class only from the core vocabulary's list of classes: this one look has
-# that vocabulary beside the bundle.
 ln -s /usr/lib/lv2/core.lv2 "$WORK/vocabulary/core.lv2"
-info=$(LV2_PATH=$WORK/lv2:$WORK/vocabulary lv2info "$URI" 2>/dev/null) || true
-if grep -qE '^\s*Class:\s+Flanger' <<<"$info"; then
-    pass "lv2info gives the class Flanger"
-else
-    fail "lv2info does not give the class Flanger"
-fi
-# What hosts show after "by" (Ardour) or as the vendor (Audacity): the maintainer's name.
-if grep -qE '^\s*Author:\s+Tavrenix$' <<<"$info"; then
-    pass "lv2info gives the author Tavrenix"
-else
-    fail "lv2info gives the author '$(sed -n 's/^\s*Author:\s*//p' <<<"$info")', not Tavrenix"
-fi
+for plugin in "${PLUGINS[@]}"; do
+    # URI|ports, over several lines|presets
+    uri=${plugin%%|*}
+    fewest=${plugin##*|}
+    expected=${plugin#*|}
+    expected=${expected%|*}
+    info=$(lv2info "$uri" 2>"$WORK/log") || true
+    ports=$(awk '
+        /^\tPort [0-9]+:/ { if (n != "") print n, s, k, d; n = $2; sub(":", "", n); s = k = d = "" }
+        /#AudioPort/ { k = "audio" }
+        /#ControlPort/ { k = "control" }
+        /#AtomPort/ { k = "atom" }
+        /#InputPort/ { d = "input" }
+        /#OutputPort/ { d = "output" }
+        /Symbol:/ { s = $2 }
+        END { if (n != "") print n, s, k, d }' <<<"$info")
+    if [ "$ports" = "$expected" ]; then
+        pass "lv2info shows $uri's $(grep -c . <<<"$ports") ports: $(cut -d' ' -f2 <<<"$ports" | paste -sd' ')"
+    else
+        fail "lv2info shows other ports of $uri than expected:"$'\n'"$ports"$'\n'"expected:"$'\n'"$expected"$'\n'"$(cat "$WORK/log")"
+    fi
+
+    # The factory presets, as hosts list them (the labels under "Presets:", up to the first port).
+    presets=$(awk '/^\tPresets:/ { on = 1; next } /^\tPort / { on = 0 } on && NF { sub(/^[ \t]+/, ""); print }' <<<"$info")
+    if [ "$(grep -c . <<<"$presets")" -ge "$fewest" ]; then
+        pass "lv2info lists $(grep -c . <<<"$presets") presets of $uri: $(paste -sd, <<<"$presets")"
+    else
+        fail "lv2info lists fewer than $fewest presets of $uri: $(paste -sd, <<<"$presets")"
+    fi
+
+    # lilv knows a plug-in's class only from the core vocabulary's list of classes: this one look
+    # has that vocabulary beside the bundle.
+    info=$(LV2_PATH=$WORK/lv2:$WORK/vocabulary lv2info "$uri" 2>/dev/null) || true
+    if grep -qE '^\s*Class:\s+Flanger' <<<"$info"; then
+        pass "lv2info gives $uri the class Flanger"
+    else
+        fail "lv2info does not give $uri the class Flanger"
+    fi
+    # What hosts show after "by" (Ardour) or as the vendor (Audacity): the maintainer's name.
+    if grep -qE '^\s*Author:\s+Tavrenix$' <<<"$info"; then
+        pass "lv2info gives $uri the author Tavrenix"
+    else
+        fail "lv2info gives $uri the author '$(sed -n 's/^\s*Author:\s*//p' <<<"$info")', not Tavrenix"
+    fi
+done
 
 # An unsigned little-endian integer of a file: FILE BYTES OFFSET.
 le() { od -An -t "u$2" -j "$3" -N "$2" --endian=little "$1" | tr -d ' '; }
@@ -183,6 +208,65 @@ for setting in "${SETTINGS[@]}"; do
     else
         pass "$label: lv2apply plays the same $(($(stat -c %s "$WORK/lv2.raw") / 8)) stereo frames as tavrenix-render --path accumulating, bit for bit (${controls[*]:-no controls})"
     fi
+done
+
+# Tavrenix Stereo over a stereo file: the dry signal on the left and the same reversed on the
+# right, quiet, because ecasound clips every sample it writes at full scale, floats too. Each
+# setting gives every control, in port order (ecasound sets a control it is not given to 0, not
+# to its default), in values a float holds exactly; Sync stays Off, as none of these hosts gives
+# a tempo. lv2apply takes them by symbol; ecasound's chain runs the plug-in in place, each input
+# sharing its buffer with the output of its side.
+STEREO_SYMBOLS=(delay effect feedback sweep_time range sweep spread sync)
+STEREO_SETTINGS=(
+    "triangle, a quarter apart|0.25 87.5 75 2500 1.25 1 1 0"
+    "sin together, long delay|1.5 62.5 50 1000 0.5 2 0 0"
+    "fixed comb, opposite|0.5 100 93.75 4000 0 0 2 0"
+)
+sox "$WORK/dry.wav" "$WORK/reversed.wav" reverse 2>/dev/null &&
+    sox -M -v 0.25 "$WORK/dry.wav" -v 0.25 "$WORK/reversed.wav" -b 32 -e floating-point \
+        "$WORK/stereo.wav" 2>/dev/null ||
+    fail "sox cannot make the stereo input"
+for setting in "${STEREO_SETTINGS[@]}"; do
+    IFS='|' read -r label units <<<"$setting"
+    read -r -a values <<<"$units"
+    controls=()
+    params=()
+    for i in "${!STEREO_SYMBOLS[@]}"; do
+        controls+=(-c "${STEREO_SYMBOLS[i]}" "${values[i]}")
+        params+=(--param "${STEREO_SYMBOLS[i]}=${values[i]}")
+    done
+    rm -f "$WORK"/stereo-*.wav
+    if ! "$BUILD/tavrenix-render" "$WORK/stereo.wav" "$WORK/stereo-render.wav" \
+        --plugin "$STEREO_URI" "${params[@]}" --quiet >"$WORK/log" 2>&1; then
+        fail "tavrenix-render --plugin $STEREO_URI ($label) failed: $(cat "$WORK/log")"
+        continue
+    fi
+    if ! why=$(wav_samples "$WORK/stereo-render.wav" "$WORK/stereo-render.raw"); then
+        fail "$label: $why"
+        continue
+    fi
+    for host in lv2apply ecasound; do
+        if [ $host = lv2apply ]; then
+            lv2apply -i "$WORK/stereo.wav" -o "$WORK/stereo-$host.wav" "${controls[@]}" \
+                "$STEREO_URI" >"$WORK/log" 2>&1
+        else
+            timeout 60 ecasound -q -x -f:f32,2,44100 -i "$WORK/stereo.wav" \
+                -elv2:"$STEREO_URI,$(tr ' ' , <<<"$units")" -f:f32,2,44100 \
+                -o "$WORK/stereo-$host.wav" >"$WORK/log" 2>&1
+        fi || {
+            fail "$host ($label) failed to play $STEREO_URI: $(grep -v '^\*' "$WORK/log" | head -n 5)"
+            continue
+        }
+        if ! why=$(wav_samples "$WORK/stereo-$host.wav" "$WORK/stereo-$host.raw"); then
+            fail "$label: $host: $why"
+        elif ! difference=$(cmp "$WORK/stereo-$host.raw" "$WORK/stereo-render.raw" 2>&1); then
+            byte=$(sed -n 's/.* byte \([0-9]*\).*/\1/p' <<<"$difference")
+            [ -n "$byte" ] && difference="first at frame $(((byte - 1) / 8)) (byte $byte)"
+            fail "$label: $host and tavrenix-render --plugin $STEREO_URI differ: $difference"
+        else
+            pass "$label: $host plays $STEREO_URI to the same $(($(stat -c %s "$WORK/stereo-render.raw") / 8)) stereo frames as tavrenix-render, bit for bit"
+        fi
+    done
 done
 
 # tavrenix-render through a flanger Debian ships as LV2 (mda-lv2), found by its URI along the

@@ -77,26 +77,44 @@ end
 -- them as it loads any session. The regions' fades are off: Ardour's default fades shape the
 -- first and last 64 samples of a region, which a bit-exact comparison cannot allow and a user
 -- can switch off just as well.
-local function import_at_start(dir, input, length)
-    local file = input:match("([^/]+)$")
-    M.write_file(dir .. "/interchange/" .. M.NAME .. "/audiofiles/" .. file, M.read_file(input))
+-- Several mono files make one region of as many channels, a file a channel, as Ardour keeps an
+-- imported stereo file.
+local function import_at_start(dir, inputs, length)
+    local files = {}
+    for i, input in ipairs(inputs) do
+        files[i] = input:match("([^/]+)$")
+        M.write_file(dir .. "/interchange/" .. M.NAME .. "/audiofiles/" .. files[i],
+            M.read_file(input))
+    end
+    local file = files[1]
     local path = dir .. "/" .. M.NAME .. ".ardour"
     local text = M.read_file(path)
     local counter = assert(math.tointeger(tonumber(text:match('id%-counter="(%d+)"'))))
-    local source, whole, placed = counter + 1, counter + 2, counter + 3
-    text = text:gsub('id%-counter="%d+"', 'id-counter="' .. (counter + 4) .. '"', 1)
+    local n = #files
+    local whole, placed = counter + n + 1, counter + n + 2
+    text = text:gsub('id%-counter="%d+"', 'id-counter="' .. (counter + n + 3) .. '"', 1)
     local function region(id, region_name, whole_file)
+        local channels = {}
+        for c = 0, n - 1 do
+            channels[#channels + 1] = string.format('source-%d="%d" master-source-%d="%d"', c,
+                counter + 1 + c, c, counter + 1 + c)
+        end
         return string.format('<Region name="%s" muted="0" opaque="1" locked="0" automatic="%d" '
             .. 'whole-file="%d" import="1" external="0" hidden="0" position-locked="0" start="a0" '
             .. 'length="%s" sync-position="a0" ancestral-start="a0" stretch="1" shift="1" '
             .. 'layering-index="0" envelope-active="0" fade-in-active="0" fade-out-active="0" '
-            .. 'scale-amplitude="1" id="%d" type="audio" source-0="%d" master-source-0="%d" '
-            .. 'channels="1"/>', region_name, whole_file, whole_file, length, id, source, source)
+            .. 'scale-amplitude="1" id="%d" type="audio" %s '
+            .. 'channels="%d"/>', region_name, whole_file, whole_file, length, id,
+            table.concat(channels, " "), n)
+    end
+    local sources = {}
+    for c, f in ipairs(files) do
+        sources[c] = string.format('    <Source name="%s" type="audio" flags="" id="%d" '
+            .. 'natural-position="a0" channel="0" origin="" gain="1"/>', f, counter + c)
     end
     local replaced
-    text, replaced = text:gsub("<Sources/>", string.format('<Sources>\n    <Source name="%s" '
-        .. 'type="audio" flags="" id="%d" natural-position="a0" channel="0" origin="" gain="1"/>'
-        .. "\n  </Sources>", file, source), 1)
+    text, replaced = text:gsub("<Sources/>", "<Sources>\n" .. table.concat(sources, "\n")
+        .. "\n  </Sources>", 1)
     assert(replaced == 1, "the new session file has sources already")
     text, replaced = text:gsub("<Regions/>", "<Regions>\n    " .. region(whole, file, 1)
         .. "\n  </Regions>", 1)
@@ -159,21 +177,25 @@ function M.load(dir, frames)
 end
 
 -- A new session in dir at the rate with one mono track that holds input (frames samples) at the
--- start, loaded and running: the session and the track.
+-- start, loaded and running: the session and the track. Given a list of mono files, the track
+-- has a channel for each, and the region holds them side by side.
 function M.new_with_file(dir, rate, input, frames)
+    local inputs = type(input) == "table" and input or { input }
     local s = M.new_session(dir, M.NAME, rate)
-    local track = s:new_audio_track(1, 2, nil, 1, M.TRACK, ARDOUR.PresentationInfo.max_order,
-        ARDOUR.TrackMode.Normal, false):front()
+    local track = s:new_audio_track(#inputs, 2, nil, 1, M.TRACK,
+        ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, false):front()
     assert(track and not track:isnil(), "cannot add a track")
     connect_to_master(s, track)
     s:save_state("", false, false, false, false, false)
     close_session()
 
-    import_at_start(dir, input, Temporal.timecnt_t(frames):str())
+    import_at_start(dir, inputs, Temporal.timecnt_t(frames):str())
     s, track = M.load(dir, frames)
-    M.say("imported %s: one mono region of %d samples at 0 on track '%s' (%d in, %d out)",
-        input:match("([^/]+)$"), frames, track:name(), track:n_inputs():n_audio(),
-        track:n_outputs():n_audio())
+    local names = {}
+    for i, f in ipairs(inputs) do names[i] = f:match("([^/]+)$") end
+    M.say("imported %s: one %s region of %d samples at 0 on track '%s' (%d in, %d out)",
+        table.concat(names, " and "), #inputs == 1 and "mono" or #inputs .. "-channel", frames,
+        track:name(), track:n_inputs():n_audio(), track:n_outputs():n_audio())
     -- Strict I/O would hold the track to its one input channel and drop the plug-in's right
     -- output.
     track:set_strict_io(false)

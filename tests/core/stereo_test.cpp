@@ -227,4 +227,35 @@ TEST(Stereo, PanStaysCentredAndUnknownMarksChangeNothing) {
     EXPECT_EQ(fx.right().getParameter(kEffect), 0.25f);
 }
 
+// A restart of the sweep (a host's transport that starts rolling), one during a running sweep and
+// one during a Range cross-fade: the left side restarts as the mono instance does, and at 0° with
+// one input on both sides so does the right.
+TEST(Stereo, ARestartedSweepIsTheMonoOnesOnEachSide) {
+    constexpr int32_t kBlock = 512;
+    constexpr int32_t kBlocks = 24;
+    const Samples in = noise(kBlock * kBlocks, 9);
+    for (const int32_t spread : {kSpreadTogether, kSpreadOpposite}) {
+        StereoSweepDelay fx;
+        SweepDelayCore mono;
+        fx.setSpread(spread);
+        for (int32_t b = 0; b < kBlocks; ++b) {
+            if (b == 5 || b == 11) {
+                fx.restartSweep();
+                mono.restartSweep();
+            }
+            if (b == 10) {
+                fx.rampParameter(kRange, 0.7f);
+                mono.rampParameter(kRange, 0.7f);
+            }
+            const auto start = static_cast<std::size_t>(b * kBlock);
+            const Outputs out = playStereo(fx, in, in, start, kBlock);
+            const Samples want = playMono(mono, in, start, kBlock);
+            EXPECT_EQ(firstDifference(out.left, want), -1) << spread << ": left, block " << b;
+            if (spread == kSpreadTogether) {
+                EXPECT_EQ(firstDifference(out.right, want), -1) << "right, block " << b;
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <lv2/core/lv2.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "lv2/ports.h"
@@ -19,17 +20,28 @@ namespace {
 
 // The adapter, the effect instance's delay line and bank, and the scratch block.
 constexpr int kAllocations = 4;
+// The stereo plug-in's: the adapter, each side's line and bank, and the stereo scratch.
+constexpr int kStereoAllocations = 6;
 
-LV2_Handle instantiate() {
-    const LV2_Descriptor* d = lv2_descriptor(0);
+LV2_Handle instantiate(uint32_t descriptor = 0) {
+    const LV2_Descriptor* d = lv2_descriptor(descriptor);
     return d->instantiate(d, 44100.0, "", nullptr);
 }
 
 TEST(Lv2Allocation, EveryFailedAllocationMakesInstantiationReturnNull) {
-    for (int which = 0; which < kAllocations; ++which) {
-        failing::allocationsBeforeFailure = which;
-        EXPECT_EQ(instantiate(), nullptr) << "allocation " << which;
+    for (const auto& [descriptor, allocations] :
+         {std::pair{0u, kAllocations}, std::pair{1u, kStereoAllocations}}) {
+        for (int which = 0; which < allocations; ++which) {
+            failing::allocationsBeforeFailure = which;
+            EXPECT_EQ(instantiate(descriptor), nullptr)
+                << "descriptor " << descriptor << ", allocation " << which;
+            failing::allocationsBeforeFailure = -1;
+        }
+        failing::allocationsBeforeFailure = allocations;
+        LV2_Handle handle = instantiate(descriptor);
         failing::allocationsBeforeFailure = -1;
+        EXPECT_NE(handle, nullptr) << "descriptor " << descriptor;
+        if (handle != nullptr) lv2_descriptor(descriptor)->cleanup(handle);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <lilv/lilv.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #ifndef TAVRENIX_LV2_BUNDLE
@@ -17,6 +18,8 @@
 namespace lv2test {
 
 constexpr const char* kUri = "urn:tavrenix:tavrenix";
+// The stereo plug-in beside it in the bundle.
+constexpr const char* kStereoUri = "urn:tavrenix:tavrenix-stereo";
 
 // The rate at which the edition plays what the VST build plays, sample for sample; the rates tests
 // give their own (rates_test.cpp).
@@ -31,25 +34,25 @@ public:
     }
     World(const World&) = delete;
     World& operator=(const World&) = delete;
-    ~World() {
-        lilv_node_free(uri_);
-        lilv_world_free(world_);
-    }
+    ~World() { lilv_world_free(world_); }
 
     // Null, after a test failure saying why, when the bundle does not offer the plug-in.
-    const LilvPlugin* plugin() const { return plugin_; }
+    const LilvPlugin* plugin(const char* uri = kUri) const {
+        return std::strcmp(uri, kStereoUri) == 0 ? stereo_ : plugin_;
+    }
 
     // The index of the port with this symbol, or -1 after a test failure.
-    int32_t port(const char* symbol) const {
-        if (plugin_ == nullptr) return -1;
+    int32_t port(const char* symbol, const char* uri = kUri) const {
+        const LilvPlugin* plugin = this->plugin(uri);
+        if (plugin == nullptr) return -1;
         LilvNode* name = lilv_new_string(world_, symbol);
-        const LilvPort* found = lilv_plugin_get_port_by_symbol(plugin_, name);
+        const LilvPort* found = lilv_plugin_get_port_by_symbol(plugin, name);
         lilv_node_free(name);
         if (found == nullptr) {
             ADD_FAILURE() << "the plug-in has no port with the symbol " << symbol;
             return -1;
         }
-        return static_cast<int32_t>(lilv_port_get_index(plugin_, found));
+        return static_cast<int32_t>(lilv_port_get_index(plugin, found));
     }
 
     LilvWorld* world() const { return world_; }
@@ -63,19 +66,26 @@ private:
         LilvNode* bundle = lilv_new_file_uri(world_, nullptr, TAVRENIX_LV2_BUNDLE "/");
         lilv_world_load_bundle(world_, bundle);
         lilv_node_free(bundle);
-        uri_ = lilv_new_uri(world_, kUri);
-        plugin_ = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world_), uri_);
-        if (plugin_ == nullptr) {
-            ADD_FAILURE() << "no plug-in " << kUri << " in " << TAVRENIX_LV2_BUNDLE;
-        } else if (!lilv_plugin_verify(plugin_)) {
-            ADD_FAILURE() << "lilv finds the description of " << kUri << " incomplete";
-            plugin_ = nullptr;
+        plugin_ = find(kUri);
+        stereo_ = find(kStereoUri);
+    }
+
+    const LilvPlugin* find(const char* uri) const {
+        LilvNode* node = lilv_new_uri(world_, uri);
+        const LilvPlugin* found = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world_), node);
+        lilv_node_free(node);
+        if (found == nullptr) {
+            ADD_FAILURE() << "no plug-in " << uri << " in " << TAVRENIX_LV2_BUNDLE;
+        } else if (!lilv_plugin_verify(found)) {
+            ADD_FAILURE() << "lilv finds the description of " << uri << " incomplete";
+            found = nullptr;
         }
+        return found;
     }
 
     LilvWorld* world_;
-    LilvNode* uri_ = nullptr;
     const LilvPlugin* plugin_ = nullptr;
+    const LilvPlugin* stereo_ = nullptr;
 };
 
 // One instance, freed (and its library let go) when this goes.
@@ -86,12 +96,12 @@ public:
     // The edition asks for no feature, so a host may offer none; one that offers urid:map gives
     // it the features (null-terminated) it has.
     explicit Instance(double sampleRate = kSampleRate,
-                      const LV2_Feature* const* features = kNoFeatures) {
-        const LilvPlugin* plugin = World::get().plugin();
+                      const LV2_Feature* const* features = kNoFeatures, const char* uri = kUri) {
+        const LilvPlugin* plugin = World::get().plugin(uri);
         if (plugin == nullptr) return;
         instance_.reset(lilv_plugin_instantiate(plugin, sampleRate, features));
         if (!instance_)
-            ADD_FAILURE() << "lilv could not instantiate " << kUri << " at " << sampleRate;
+            ADD_FAILURE() << "lilv could not instantiate " << uri << " at " << sampleRate;
     }
 
     explicit operator bool() const { return static_cast<bool>(instance_); }

@@ -133,6 +133,7 @@ void lv2Text(std::ostream& out, const fxhost::Effect& plugin) {
     out << "name               " << printable(d.name) << "\n";
     out << "class              " << printable(d.pluginClass) << " (" << d.classUri << ")\n";
     out << "bundle             " << printable(d.bundle) << "\n";
+    out << "bundle's plug-ins  " << printable(listed(d.bundlePlugins, " ")) << "\n";
     out << "audio inputs       " << d.audioInputs.size() << "\n";
     out << "audio outputs      " << d.audioOutputs.size() << "\n";
     out << "control inputs     " << d.controls.size() << "\n";
@@ -177,6 +178,7 @@ void lv2Json(std::ostream& out, const fxhost::Effect& plugin) {
         {"class", d.pluginClass},
         {"classUri", d.classUri},
         {"bundle", d.bundle},
+        {"bundlePlugins", d.bundlePlugins},
         {"sampleRate", d.sampleRate},
         {"requiredFeatures", d.requiredFeatures},
         {"optionalFeatures", d.optionalFeatures},

@@ -7,18 +7,20 @@
 --       Starts an engine and a session and shows that the plug-in's URI is *not* known: run with
 --       an empty LV2_PATH, it proves that the plug-in the real run finds comes from the bundle
 --       given there and nowhere else. Exits 77 when Ardour cannot start an audio engine at all.
---   ardour7-lua session.lua bounce|export WORK IN.wav FRAMES TAIL CONTROLS
+--   ardour7-lua session.lua bounce|export WORK IN.wav FRAMES TAIL CONTROLS [URI]
 --       Creates the session WORK/session at 44100 Hz with one mono track, imports IN.wav onto it
 --       at the start, inserts the plug-in by its URI with CONTROLS (Name=value,... in index
 --       order) and renders FRAMES + TAIL samples from the start: "bounce" is the track's bounce
 --       with processing, "export" an export of the master bus through the running engine.
---       Writes the names of the files it made to WORK/made.txt, one a line.
+--       Writes the names of the files it made to WORK/made.txt, one a line. With URI
+--       urn:tavrenix:tavrenix-stereo, IN.wav is two mono files, LEFT.wav,RIGHT.wav, and the track
+--       a stereo one.
 --
 -- Each render gets a session of its own: Ardour takes no processor off a track while its engine
 -- is stopped, as the bounce needs it, and a fresh session leaves nothing to doubt.
 local ardour = dofile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "../../ardour/common.lua")
 local say = ardour.say
-local URI = "urn:tavrenix:tavrenix"
+local URI = arg[7] or "urn:tavrenix:tavrenix"
 local RATE = 44100
 
 if arg[1] == "probe" then
@@ -31,8 +33,10 @@ if arg[1] == "probe" then
 end
 
 local kind, work, input = arg[1], arg[2], arg[3]
-assert((kind == "bounce" or kind == "export") and #arg == 6,
-    "usage: session.lua bounce|export WORK IN.wav FRAMES TAIL CONTROLS")
+assert((kind == "bounce" or kind == "export") and (#arg == 6 or #arg == 7),
+    "usage: session.lua bounce|export WORK IN.wav FRAMES TAIL CONTROLS [URI]")
+local inputs = {}
+for file in input:gmatch("[^,]+") do inputs[#inputs + 1] = file end
 local frames, tail = math.tointeger(tonumber(arg[4])), math.tointeger(tonumber(arg[5]))
 local controls = ardour.parse_settings(arg[6])
 
@@ -46,8 +50,8 @@ local function insert_plugin(s, track)
     if proc:isnil() then error("Ardour finds no LV2 plug-in " .. URI) end
     assert(track:add_processor_by_index(proc, 0, nil, false) == 0, "the track refuses the plug-in")
     local plugin = proc:to_insert():plugin(0)
-    assert(proc:input_streams():n_audio() == 1 and proc:output_streams():n_audio() == 2,
-        "the plug-in does not run as one input and two outputs")
+    assert(proc:input_streams():n_audio() == #inputs and proc:output_streams():n_audio() == 2,
+        "the plug-in does not run as " .. #inputs .. " inputs and two outputs")
     local index = {}
     for i = 0, plugin:parameter_count() - 1 do
         local port, ok = plugin:nth_parameter(i, true)
@@ -76,7 +80,7 @@ local function insert_plugin(s, track)
     return proc
 end
 
-local s, track = ardour.new_with_file(work .. "/session", RATE, input, frames)
+local s, track = ardour.new_with_file(work .. "/session", RATE, inputs, frames)
 local made
 if kind == "bounce" then
     ardour.stop_engine()

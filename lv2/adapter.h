@@ -1,0 +1,200 @@
+// What both LV2 plug-ins of the bundle do alike, over the instance each plays (a Sound, in
+// lv2/sounds.h: the mono effect or the stereo one, with its audio ports and any control of its
+// own). Each control, in its unit, goes to the effect as the normalised value it stands for when
+// it has changed, before the block. A host moves controls between blocks, so a change after the
+// first block ramps (rampParameter): the gains glide and the delay cross-fades, instead of
+// stepping in one sample. With Sync on, the SweepTime sent is the one the host's tempo gives
+// (params/sync.h), read with the transport from the atom input (lv2/time_events.h) at its frame
+// within the block, where the run is split.
+#pragma once
+
+#include <lv2/atom/atom.h>
+#include <lv2/core/lv2.h>
+
+#include <cmath>
+#include <cstdint>
+#include <new>
+
+#include "dsp/delay_line.h"
+#include "dsp/floating_point.h"
+#include "lv2/time_events.h"
+#include "params/parameters.h"
+#include "params/sync.h"
+
+namespace tavrenix {
+
+// A control port's value. The host may write it from another thread while a block runs; a
+// relaxed atomic load reads it whole, as the VST build's parameter fields are read.
+inline float controlValue(const float* port) {
+    float value;
+    __atomic_load(port, &value, __ATOMIC_RELAXED);
+    return value;
+}
+
+// A Sound gives: its port layout (kFirstControl, the parameters' controls from there in index
+// order, kSync, kEvents), `effect` (setParameter, rampParameter, restartSweep, suspend),
+// isComplete(), connect() for the ports that are its own (true when it took one), take() for its
+// own controls and play() for frames of the block.
+template <typename Sound>
+class Lv2Adapter {
+public:
+    Lv2Adapter(double sampleRate, const TimeUrids& timeUrids)
+        : sound(sampleRate), urids(timeUrids) {
+        // What the instance starts with: program 0, whose values the controls' defaults give. A
+        // host whose controls hold the defaults changes nothing (a Delay sent again would restart
+        // the sweep).
+        for (int32_t i = 0; i < kNumParams; ++i) {
+            seen[i] = bitsOf(kParameters[i].units.defaultValue);
+            sent[i] = bitsOf(kParameters[i].programValue);
+            asked[i] = kParameters[i].programValue;
+        }
+    }
+
+    bool isComplete() const { return sound.isComplete(); }
+
+    void connect(uint32_t port, void* data) {
+        if (sound.connect(port, data)) return;
+        if (port >= Sound::kFirstControl && port < Sound::kSync) {
+            controls[port - Sound::kFirstControl] = static_cast<const float*>(data);
+        } else if (port == Sound::kSync) {
+            syncControl = static_cast<const float*>(data);
+        } else if (port == Sound::kEvents) {
+            events = static_cast<const LV2_Atom_Sequence*>(data);
+        }
+    }
+
+    // Switching on starts from an empty line, as the VST build's switch-off leaves it, and from
+    // the controls as they stand then: there is nothing to ramp from. The transport is taken as
+    // stopped until a position says otherwise; the tempo stays the host's.
+    void activate() {
+        sound.effect.suspend();
+        started = false;
+        rolling = false;
+    }
+
+    void run(uint32_t frames) {
+        takeControls();
+        started = true;
+        PositionReader positions(events, urids, frames);
+        uint32_t done = 0;
+        for (TimeChange change; positions.next(change);) {
+            sound.play(done, change.frame);
+            done = change.frame;
+            follow(change);
+        }
+        sound.play(done, frames);
+    }
+
+private:
+    // Every control whose bits differ from what it held at the last block, in its unit, becomes
+    // the normalised value it asks for (a NaN has no place in any range: it asks nothing, as
+    // setParameter ignores it in the VST build); then each parameter whose value differs from the
+    // one sent last (two values the range holds to one end are one value) is sent, in index order.
+    void takeControls() {
+        for (int32_t i = 0; i < kNumParams; ++i) {
+            if (controls[i] == nullptr) continue;
+            const float value = controlValue(controls[i]);
+            if (bitsOf(value) == seen[i]) continue;
+            seen[i] = bitsOf(value);
+            const float normalised = normalisedFromUnits(i, value);
+            if (!std::isnan(normalised)) asked[i] = normalised;
+        }
+        if (syncControl != nullptr) {
+            const int32_t mark = syncMarkFor(controlValue(syncControl));
+            if (mark >= 0) syncMark = mark;
+        }
+        for (int32_t i = 0; i < kNumParams; ++i) send(i, i == kSweepTime ? sweepTime() : asked[i]);
+        sound.take(started);
+    }
+
+    // The SweepTime the sweep runs at: the tempo's while Sync is on, else the control's.
+    float sweepTime() const {
+        return syncMark == kSyncOff ? asked[kSweepTime] : syncedSweepTime(syncMark, tempo);
+    }
+
+    // A value for the effect, where it differs from the one sent last: at once in the first block
+    // since switching on, ramped after.
+    void send(int32_t index, float normalised) {
+        if (std::isnan(normalised) || bitsOf(normalised) == sent[index]) return;
+        sent[index] = bitsOf(normalised);
+        if (started) {
+            sound.effect.rampParameter(index, normalised);
+        } else {
+            sound.effect.setParameter(index, normalised);
+        }
+    }
+
+    // A time:Position: a tempo the host can give is followed (while Sync is on, a new SweepTime
+    // the sweep takes up at its next turn); a transport that starts rolling starts a synced
+    // sweep's course afresh.
+    void follow(const TimeChange& change) {
+        if (change.hasTempo && usableTempo(change.beatsPerMinute)) {
+            tempo = change.beatsPerMinute;
+            send(kSweepTime, sweepTime());
+        }
+        if (change.hasSpeed && !std::isnan(change.speed)) {
+            const bool nowRolling = change.speed != 0.0;
+            if (nowRolling && !rolling && syncMark != kSyncOff) sound.effect.restartSweep();
+            rolling = nowRolling;
+        }
+    }
+
+    Sound sound;
+    const TimeUrids urids;
+    const float* controls[kNumParams] = {};  // by parameter index; a Sound's own stay null
+    const float* syncControl = nullptr;
+    const LV2_Atom_Sequence* events = nullptr;
+    uint32_t seen[kNumParams] = {};  // each control's bits at the last block
+    float asked[kNumParams] = {};    // the normalised value each control asks for
+    uint32_t sent[kNumParams] = {};  // the normalised value last given to the effect
+    int32_t syncMark = kSyncOff;
+    double tempo = kDefaultTempo;  // the host's, in beats per minute, until it gives one
+    bool rolling = false;          // the host's transport, as its last position had it
+    bool started = false;          // a block has run since the instance was switched on
+};
+
+// The descriptor's functions over one Sound. Every call that does arithmetic runs in the modes
+// the effect is designed for, whatever the host's are, and hands the host's back.
+template <typename Sound>
+struct Lv2Entry {
+    using Plugin = Lv2Adapter<Sound>;
+
+    static Plugin* of(LV2_Handle handle) { return static_cast<Plugin*>(handle); }
+
+    // The delays and the sweep keep their lengths in milliseconds and seconds at the host's rate,
+    // as at 44.1 kHz; a rate outside what the effect keeps its timing at (NaN, zero and negative
+    // ones among them) has no instance. A host without urid:map (or without any feature) gets one
+    // too, which then follows no tempo but the default.
+    static LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*,
+                                  const LV2_Feature* const* features) {
+        if (!Sound::playsAt(sampleRate)) return nullptr;
+        const DesignedFloatingPoint modes;  // program 0's settings are worked out here
+        const TimeUrids urids = mapTimeUrids(features);
+        auto* plugin = new (std::nothrow) Plugin(sampleRate, urids);
+        if (plugin != nullptr && !plugin->isComplete()) {
+            delete plugin;
+            plugin = nullptr;
+        }
+        return plugin;
+    }
+    static void connectPort(LV2_Handle handle, uint32_t port, void* data) {
+        of(handle)->connect(port, data);
+    }
+    static void activate(LV2_Handle handle) {
+        const DesignedFloatingPoint modes;
+        of(handle)->activate();
+    }
+    static void run(LV2_Handle handle, uint32_t frames) {
+        const DesignedFloatingPoint modes;
+        of(handle)->run(frames);
+    }
+    static void deactivate(LV2_Handle) {}
+    static void cleanup(LV2_Handle handle) { delete of(handle); }
+    static const void* extensionData(const char*) { return nullptr; }
+
+    static constexpr LV2_Descriptor descriptor(const char* uri) {
+        return {uri, instantiate, connectPort, activate, run, deactivate, cleanup, extensionData};
+    }
+};
+
+}  // namespace tavrenix
