@@ -28,31 +28,9 @@ PERIOD=256
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/tavrenix-live.XXXXXX")
 
-# Every process this script starts in the background, so that the exit stops exactly those, on
-# success, on failure and on an interrupt.
-STARTED=()
-stop_process() {
-    local pid=$1 i
-    kill -TERM "$pid" 2>/dev/null || return 0
-    for i in $(seq 50); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-}
-cleanup() {
-    local i
-    for ((i = ${#STARTED[@]} - 1; i >= 0; i--)); do stop_process "${STARTED[i]}"; done
-    if [ -n "${KEEP_WORK:-}" ]; then
-        echo "lv2-live: the work folder stays in $WORK"
-    else
-        rm -rf "$WORK"
-    fi
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+# The processes started in the background and the work folder, gone however the check ends.
+CHECK=lv2-live
+source "$(dirname "${BASH_SOURCE[0]}")/background.bash"
 
 failures=0
 pass() { echo "lv2-live: ok: $*"; }

@@ -13,12 +13,6 @@
 namespace vst3test {
 namespace {
 
-std::string narrow(const TChar* text) {
-    std::string out;
-    for (; *text != 0; ++text) out += static_cast<char>(*text);
-    return out;
-}
-
 TEST(Vst3Factory, DescribesOneAudioEffectClass) {
     IPluginFactory* factory = Module::get().factory();
     ASSERT_NE(factory, nullptr);

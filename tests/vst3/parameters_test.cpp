@@ -11,12 +11,6 @@
 namespace vst3test {
 namespace {
 
-std::string narrow(const TChar* text) {
-    std::string out;
-    for (; *text != 0; ++text) out += static_cast<char>(*text);
-    return out;
-}
-
 std::u16string wide(const std::string& text) { return {text.begin(), text.end()}; }
 
 struct Expected {

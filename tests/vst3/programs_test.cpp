@@ -19,12 +19,6 @@ constexpr int32_t kPresets = 7;
 static_assert(std::size(kFactoryPresets) == kPresets, "the list below names every preset");
 constexpr int32_t kBlock = 512;
 
-std::string narrow(const TChar* text) {
-    std::string out;
-    for (; *text != 0; ++text) out += static_cast<char>(*text);
-    return out;
-}
-
 double programValueOf(int32_t preset) { return static_cast<double>(preset) / (kPresets - 1); }
 
 // The preset's values as the LV2 edition's controls turn them into normalised ones.

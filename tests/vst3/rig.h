@@ -85,6 +85,13 @@ private:
     IPluginFactory* theFactory = nullptr;
 };
 
+// A UTF-16 text of ASCII characters (the names and texts the tests compare) as 8-bit text.
+inline std::string narrow(const TChar* text) {
+    std::string out;
+    for (; *text != 0; ++text) out += static_cast<char>(*text);
+    return out;
+}
+
 // Noise from a fixed seed: every sample a different value, so that a tap read one sample off
 // shows.
 inline std::vector<float> noise(std::size_t frames, uint32_t seed = 7) {

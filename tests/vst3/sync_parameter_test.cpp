@@ -11,12 +11,6 @@
 namespace vst3test {
 namespace {
 
-std::string narrow(const TChar* text) {
-    std::string out;
-    for (; *text != 0; ++text) out += static_cast<char>(*text);
-    return out;
-}
-
 // The marks written out, so that one renamed or moved by mistake shows here.
 const char* const kMarks[] = {"Off",     "1/4 beat", "1/2 beat", "1 beat",  "2 beats",
                               "4 beats", "8 beats",  "16 beats", "32 beats"};
