@@ -1,5 +1,6 @@
 #include "vst3/state.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tavrenix {
@@ -78,7 +79,9 @@ bool readState(IBStream* stream, StateValues& state) {
     if (!readExactly(stream, bytes + kHeaderBytes, length - kHeaderBytes)) return false;
     // What an earlier version has not: the bypass off, Sync Off.
     float words[kWords] = {};
-    for (int32_t i = 0; i < (length - kHeaderBytes) / 4; ++i) {
+    // Every version's words fit in this build's: held so, for the compiler to see it too.
+    const int32_t count = std::min((length - kHeaderBytes) / 4, kWords);
+    for (int32_t i = 0; i < count; ++i) {
         const uint32_t bits = wordAt(bytes + kHeaderBytes + 4 * i);
         std::memcpy(&words[i], &bits, sizeof bits);
         // !(a && b) so that a NaN fails too.
