@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the release preset and prints tavrenix-bench's side-by-side table: Tavrenix (its VST
-# paths, its LV2 edition and its VST 3 edition), the plain delays from Debian (ZamDelay as VST
+# paths, its LV2 edition, its VST 3 edition and Tavrenix Stereo), the plain delays from Debian (ZamDelay as VST
 # and as VST 3, LSP Slapback Delay Mono),
 # the LV2 flangers from Debian a user would pick instead (Calf Flanger, GxFlanger, SWH Flanger,
 # mda ThruZero) and the floor kernels, each on white noise and on the silent tail after an
@@ -62,6 +62,17 @@ NAMES+=(Tavrenix Tavrenix ZamDelay)
 # change ramped.
 PLUGINS+=("$OUT/tavrenix.lv2@feedback=99,effect=20/80" "$OUT/tavrenix.lv2@feedback=99,delay=0.3/1.2")
 NAMES+=("Tavrenix, Effect moving" "Tavrenix, Delay moving")
+# Tavrenix Stereo, found by its URI in the build's bundle (its folder stands for the mono plug-in),
+# beside the flangers below that also take two inputs (Calf Flanger, mda ThruZero): its figures
+# are per frame, both sides together, as theirs are.
+# LV2_PATH leads to a folder holding a link to the build's bundle alone, as lilv reads every
+# folder in it.
+links=$(mktemp -d "${TMPDIR:-/tmp}/tavrenix-bench.XXXXXX")
+trap 'rm -rf "$links"' EXIT
+ln -s "$(cd "$OUT" && pwd)/tavrenix.lv2" "$links/tavrenix.lv2"
+export LV2_PATH="$links:${LV2_PATH:-$HOME/.lv2:/usr/local/lib/lv2:/usr/lib/lv2}"
+PLUGINS+=("urn:tavrenix:tavrenix-stereo@feedback=99")
+NAMES+=("Tavrenix Stereo")
 
 # The flangers: name, plug-in with its values, and what the values mean in the plug-in's units.
 FLANGERS=(
@@ -80,7 +91,7 @@ FLANGERS=(
 )
 
 errors=$(mktemp)
-trap 'rm -f "$errors"' EXIT
+trap 'rm -rf "$errors" "$links"' EXIT
 echo "bench.sh: the flangers, and whether each one's delay moves (an impulse every 4096 samples for 9 s):" >&2
 for ((i = 0; i < ${#FLANGERS[@]}; i += 3)); do
     name=${FLANGERS[i]} plugin=${FLANGERS[i + 1]} values=${FLANGERS[i + 2]}
@@ -102,11 +113,13 @@ done
 
 if [ $instructions -eq 0 ]; then
     rm -f "$errors"
-    exec "$TOOL" -q -r 15 "${args[@]}" "${PLUGINS[@]}"
+    status=0
+    "$TOOL" -q -r 15 "${args[@]}" "${PLUGINS[@]}" || status=$?
+    exit $status
 fi
 
 dumps=$(mktemp -d)
-trap 'rm -rf "$dumps" "$errors"' EXIT
+trap 'rm -rf "$dumps" "$errors" "$links"' EXIT
 valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$dumps/cg.out" \
     "$TOOL" -q --instructions -s 1 "${args[@]}" "${PLUGINS[@]}" >/dev/null 2>"$dumps/valgrind.log" || {
     echo "bench.sh: tavrenix-bench under callgrind failed:" >&2

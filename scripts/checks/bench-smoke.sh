@@ -44,6 +44,22 @@ done < <(grep -E '^replacing +(noise|tail) +[0-9]+ \|' <<<"$table")
 grep -qF "[3] Tavrenix (LV2)" <<<"$table" || fail "the table has no column for the LV2 edition:"$'\n'"$table"
 if grep -q "ALLOCATED" <<<"$table"; then fail "a plug-in allocated while timed:"$'\n'"$table"; fi
 
+echo "bench-smoke: Tavrenix Stereo by its URI from the build's bundle, beside mda ThruZero"
+stereo=("urn:tavrenix:tavrenix-stereo@feedback=99")
+[ -e /usr/lib/lv2/mda.lv2/ThruZero.ttl ] && stereo+=("$THRUZERO")
+# LV2_PATH holds a folder with a link to the build's bundle alone: lilv reads every folder in it.
+links=$(mktemp -d "${TMPDIR:-/tmp}/tavrenix-bench-smoke.XXXXXX")
+trap 'rm -rf "$links"' EXIT
+ln -s "$PWD/build/ci/tavrenix.lv2" "$links/tavrenix.lv2"
+table=$(LV2_PATH="$links:/usr/lib/lv2" "$TOOL" -q -s 0.005 -r 2 --tail-lead 0.05 \
+    "${stereo[@]}" 2>&1) || fail "tavrenix-bench failed on Tavrenix Stereo: $table"
+grep -qF "[1] Tavrenix Stereo (LV2)" <<<"$table" || fail "no column for Tavrenix Stereo:"$'\n'"$table"
+grep -qF "2 in / 2 out" <<<"$table" || fail "Tavrenix Stereo is not 2 in / 2 out:"$'\n'"$table"
+if grep -E '^accumulating +(noise|tail) +[0-9]+ \|' <<<"$table" | grep -qE '\| +- *(\||$)'; then
+    fail "Tavrenix Stereo or its peer is missing a figure:"$'\n'"$table"
+fi
+if grep -q "ALLOCATED" <<<"$table"; then fail "a plug-in allocated while timed:"$'\n'"$table"; fi
+
 echo "bench-smoke: the delay check passes Tavrenix's sweep and fails it held"
 "$TOOL" --check-delay build/ci/tavrenix.lv2 >/dev/null || fail "the Sin sweep's delay did not move"
 if "$TOOL" --check-delay build/ci/tavrenix.lv2@sweep=0 >/dev/null; then
