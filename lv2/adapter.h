@@ -69,7 +69,7 @@ public:
     void activate() {
         sound.effect.suspend();
         started = false;
-        rolling = false;
+        sync.rolling = false;
     }
 
     void run(uint32_t frames) {
@@ -101,15 +101,12 @@ private:
         }
         if (syncControl != nullptr) {
             const int32_t mark = syncMarkFor(controlValue(syncControl));
-            if (mark >= 0) syncMark = mark;
+            if (mark >= 0) sync.mark = mark;
         }
-        for (int32_t i = 0; i < kNumParams; ++i) send(i, i == kSweepTime ? sweepTime() : asked[i]);
+        for (int32_t i = 0; i < kNumParams; ++i) {
+            send(i, i == kSweepTime ? sync.sweepTime(asked[i]) : asked[i]);
+        }
         sound.take(started);
-    }
-
-    // The SweepTime the sweep runs at: the tempo's while Sync is on, else the control's.
-    float sweepTime() const {
-        return syncMark == kSyncOff ? asked[kSweepTime] : syncedSweepTime(syncMark, tempo);
     }
 
     // A value for the effect, where it differs from the one sent last: at once in the first block
@@ -128,14 +125,12 @@ private:
     // the sweep takes up at its next turn); a transport that starts rolling starts a synced
     // sweep's course afresh.
     void follow(const TimeChange& change) {
-        if (change.hasTempo && usableTempo(change.beatsPerMinute)) {
-            tempo = change.beatsPerMinute;
-            send(kSweepTime, sweepTime());
+        if (change.hasTempo && sync.takeTempo(change.beatsPerMinute)) {
+            send(kSweepTime, sync.sweepTime(asked[kSweepTime]));
         }
-        if (change.hasSpeed && !std::isnan(change.speed)) {
-            const bool nowRolling = change.speed != 0.0;
-            if (nowRolling && !rolling && syncMark != kSyncOff) sound.effect.restartSweep();
-            rolling = nowRolling;
+        if (change.hasSpeed && !std::isnan(change.speed) &&
+            sync.takeTransport(change.speed != 0.0)) {
+            sound.effect.restartSweep();
         }
     }
 
@@ -147,10 +142,8 @@ private:
     uint32_t seen[kNumParams] = {};  // each control's bits at the last block
     float asked[kNumParams] = {};    // the normalised value each control asks for
     uint32_t sent[kNumParams] = {};  // the normalised value last given to the effect
-    int32_t syncMark = kSyncOff;
-    double tempo = kDefaultTempo;  // the host's, in beats per minute, until it gives one
-    bool rolling = false;          // the host's transport, as its last position had it
-    bool started = false;          // a block has run since the instance was switched on
+    TempoSync sync;                  // the Sync control's mark, the host's tempo and transport
+    bool started = false;            // a block has run since the instance was switched on
 };
 
 // The descriptor's functions over one Sound. Every call that does arithmetic runs in the modes

@@ -1,6 +1,7 @@
-// The Sync control of the LV2 edition: the sweep's whole course (down and up, two SweepTimes) held
-// to a number of beats at the host's tempo instead of the SweepTime control's milliseconds. Its
-// marks, one row each, and the arithmetic from a mark and a tempo to the SweepTime it stands for.
+// The Sync control of the modern editions (LV2, VST 3): the sweep's whole course (down and up,
+// two SweepTimes) held to a number of beats at the host's tempo instead of the SweepTime
+// control's milliseconds. Its marks, one row each, the arithmetic from a mark and a tempo to the
+// SweepTime it stands for, and what the editions keep of the host's tempo and transport.
 #pragma once
 
 #include <cstddef>
@@ -51,5 +52,33 @@ double syncedSweepTimeMs(int32_t mark, double beatsPerMinute);
 // The same as the normalised SweepTime the effect takes, formed as the SweepTime control's value
 // is (normalisedFromUnits). NaN where syncedSweepTimeMs is.
 float syncedSweepTime(int32_t mark, double beatsPerMinute);
+
+// What an edition keeps of Sync and of the host's tempo and transport, and the rules both modern
+// editions follow with them, written once so that the two play the same bits: the SweepTime the
+// sweep runs at is the tempo's while Sync is on, the control's while it is Off; a tempo is
+// followed when it is usable; a transport that starts rolling starts a synced sweep's course
+// afresh (with Sync Off a host's transport changes nothing).
+struct TempoSync {
+    int32_t mark = kSyncOff;
+    double tempo = kDefaultTempo;  // the host's, until it gives one
+    bool rolling = false;          // the host's transport, as it last said
+
+    // The normalised SweepTime to play, given the one the control asks for.
+    float sweepTime(float asked) const {
+        return mark == kSyncOff ? asked : syncedSweepTime(mark, tempo);
+    }
+    // Takes a tempo the host gives: true where it is usable and another than the one followed.
+    bool takeTempo(double beatsPerMinute) {
+        if (!usableTempo(beatsPerMinute) || beatsPerMinute == tempo) return false;
+        tempo = beatsPerMinute;
+        return true;
+    }
+    // Takes the transport's state: true where a synced sweep is to start its course afresh.
+    bool takeTransport(bool nowRolling) {
+        const bool starts = nowRolling && !rolling && mark != kSyncOff;
+        rolling = nowRolling;
+        return starts;
+    }
+};
 
 }  // namespace tavrenix

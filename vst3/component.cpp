@@ -148,7 +148,7 @@ tresult Effect::setActive(TBool state) {
         silentFor = 0;
         // The transport is taken as stopped until a context says otherwise, so that a first
         // block that plays is a start; the tempo stays the host's.
-        playing = false;
+        sync.rolling = false;
     }
     // Off, the values a state sets go to the core at once; on, the first block starts afresh.
     played = false;

@@ -193,9 +193,7 @@ private:
     float appliedSync = 0.0f;
     Relaxed<float> currentSync{0.0f};
     Relaxed<float> postedSync{0.0f};
-    int32_t syncMark = kSyncOff;
-    double tempo = kDefaultTempo;
-    bool playing = false;
+    TempoSync sync;
     float sweepTimeSent;
     Relaxed<bool> active{false};
     // A stereo input the host asked for, played as the mean of its channels; set only while the

@@ -72,7 +72,7 @@ void Effect::change(int32_t index, float value) {
     if (index == kSyncIndex) {
         appliedSync = value;
         currentSync.set(value);
-        syncMark = syncMarkOf(value);
+        sync.mark = syncMarkOf(value);
         sendSweepTime();
         return;
     }

@@ -13,8 +13,7 @@ namespace vst3 {
 // A SweepTime change only sets the sweep's rates, which the sweep takes up at its next turn, so
 // a tempo change is heard as a SweepTime change is. The same value again changes nothing.
 void Effect::sendSweepTime() {
-    const float value =
-        syncMark == kSyncOff ? applied[kSweepTime] : syncedSweepTime(syncMark, tempo);
+    const float value = sync.sweepTime(applied[kSweepTime]);
     if (std::isnan(value) || bitsOf(value) == bitsOf(sweepTimeSent)) return;
     sweepTimeSent = value;
     if (played) {
@@ -30,16 +29,10 @@ void Effect::sendSweepTime() {
 void Effect::followContext(const ProcessContext* context) {
     if (context == nullptr) return;
     const uint32_t state = context->state;
-    if ((state & ProcessContext::kTempoValid) != 0) {
-        const double given = context->tempo;
-        if (usableTempo(given) && given != tempo) {
-            tempo = given;
-            sendSweepTime();
-        }
+    if ((state & ProcessContext::kTempoValid) != 0 && sync.takeTempo(context->tempo)) {
+        sendSweepTime();
     }
-    const bool nowPlaying = (state & ProcessContext::kPlaying) != 0;
-    if (nowPlaying && !playing && syncMark != kSyncOff) core->restartSweep();
-    playing = nowPlaying;
+    if (sync.takeTransport((state & ProcessContext::kPlaying) != 0)) core->restartSweep();
 }
 
 }  // namespace vst3
