@@ -26,33 +26,42 @@ struct BypassFade {
     }
 };
 
-// Fades `frames` samples of the effect's outputs toward `dry` (or back), one step of the fade a
-// sample: the first sample after switching moves 1 / length of the way, the length-th reaches
-// the dry input. Each sample is wet + (dry - wet) * share, which rounding keeps monotone in the
-// share. `dry` must not overlap the outputs; each output sample is read before either is
-// written, so outputs that are one buffer take the same value twice.
-inline void fadeToDry(BypassFade& fade, const float* dry, float* left, float* right,
-                      int32_t frames) {
+// Fades `frames` samples of the effect's outputs toward the dry inputs (or back), one step of the
+// fade a sample: the first sample after switching moves 1 / length of the way, the length-th
+// reaches the dry input. Each sample is wet + (dry - wet) * share, which rounding keeps monotone
+// in the share. Each output has its own dry input (a mono effect's one input is both); neither
+// may overlap the outputs. Each output sample is read before either is written, so outputs that
+// are one buffer take the same value twice.
+inline void fadeToDry(BypassFade& fade, const float* dryLeft, const float* dryRight, float* left,
+                      float* right, int32_t frames) {
     if (frames <= 0 || fade.idle()) return;
     const float perStep = 1.0f / static_cast<float>(fade.length);
     int32_t k = 0;
     for (; k < frames && fade.step != (fade.toDry ? fade.length : 0); ++k) {
         fade.step += fade.toDry ? 1 : -1;
         if (fade.step == fade.length) {
-            left[k] = right[k] = dry[k];
+            const float l = dryLeft[k];
+            const float r = dryRight[k];
+            left[k] = l;
+            right[k] = r;
             continue;
         }
         const float share = static_cast<float>(fade.step) * perStep;
         const float l = left[k];
         const float r = right[k];
-        left[k] = l + (dry[k] - l) * share;
-        right[k] = r + (dry[k] - r) * share;
+        left[k] = l + (dryLeft[k] - l) * share;
+        right[k] = r + (dryRight[k] - r) * share;
     }
     if (fade.toDry && k < frames) {
         const auto bytes = static_cast<std::size_t>(frames - k) * sizeof(float);
-        std::memcpy(left + k, dry + k, bytes);
-        std::memcpy(right + k, dry + k, bytes);
+        std::memcpy(left + k, dryLeft + k, bytes);
+        std::memcpy(right + k, dryRight + k, bytes);
     }
+}
+
+inline void fadeToDry(BypassFade& fade, const float* dry, float* left, float* right,
+                      int32_t frames) {
+    fadeToDry(fade, dry, dry, left, right, frames);
 }
 
 }  // namespace tavrenix

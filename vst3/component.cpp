@@ -19,58 +19,56 @@ namespace vst3 {
 
 namespace {
 
-// A core at `rate` playing `values`: program 0's, with each value that differs from it set in
-// index order, as a host that sets them one by one after creating the effect would; SweepTime
-// is `sweepTime`, the one Sync may have put in place of the parameter's.
-SweepDelayCore* coreAt(double rate, const float* given, float sweepTime) {
+// The class's sound at `rate` playing `values`: a new instance's, with each value that differs
+// from it set in index order, as a host that sets them one by one after creating the effect
+// would; SweepTime is `sweepTime`, the one Sync may have put in place of the parameter's.
+Sound* soundAt(const EffectClass& kind, double rate, const float* given, float sweepTime) {
     float values[kNumParams];
     std::copy_n(given, kNumParams, values);
     values[kSweepTime] = sweepTime;
-    auto* core = new (std::nothrow) SweepDelayCore(rate);
-    if (core == nullptr || !core->isComplete()) {
-        delete core;
-        return nullptr;
-    }
+    Sound* sound = kind.makeSound(rate);
+    if (sound == nullptr) return nullptr;
     for (int32_t i = 0; i < kNumParams; ++i) {
-        if (bitsOf(values[i]) != bitsOf(kParameters[i].programValue)) {
-            core->setParameter(i, values[i]);
-        }
+        if (bitsOf(values[i]) != bitsOf(kind.startValue(i))) sound->set(i, values[i]);
     }
-    return core;
+    return sound;
 }
 
 }  // namespace
 
-Effect* Effect::create() {
+Effect* Effect::create(const EffectClass& kind) {
     const DesignedFloatingPoint modes;  // program 0's settings are worked out here
-    auto* effect = new (std::nothrow) Effect();
-    if (effect != nullptr && (effect->core == nullptr || !effect->resizeScratch(kScratchDefault))) {
+    auto* effect = new (std::nothrow) Effect(kind);
+    if (effect != nullptr &&
+        (effect->sound == nullptr || !effect->resizeScratch(kScratchDefault))) {
         delete effect;
         return nullptr;
     }
     return effect;
 }
 
-Effect::Effect() : controller(*this), units(*this) {
+Effect::Effect(const EffectClass& effectClass)
+    : kind(effectClass), controller(*this, effectClass), units(*this, effectClass) {
     for (int32_t i = 0; i < kValueCount; ++i) {
-        applied[i] = i < kNumParams ? kParameters[i].programValue : 0.0f;
+        applied[i] = i < kNumParams ? kind.startValue(i) : 0.0f;
         current[i].set(applied[i]);
         posted[i].set(applied[i]);
     }
     sweepTimeSent = applied[kSweepTime];
     bypass.resize(rampSamplesAt(kDesignRate));
-    core = coreAt(kDesignRate, applied, sweepTimeSent);
+    sound = soundAt(kind, kDesignRate, applied, sweepTimeSent);
 }
 
 Effect::~Effect() {
     controller.dropHandler();
-    delete core;
+    delete sound;
     delete[] scratch;
 }
 
 bool Effect::resizeScratch(int32_t frames) {
     if (frames == scratchFrames) return true;
-    float* made = new (std::nothrow) float[static_cast<std::size_t>(frames)];
+    // Room for two channels: the stereo class's sides, or the mono class's one.
+    float* made = new (std::nothrow) float[2 * static_cast<std::size_t>(frames)];
     if (made == nullptr) return false;
     delete[] scratch;
     scratch = made;
@@ -125,7 +123,7 @@ tresult Effect::getBusInfo(int32_t type, int32_t dir, int32_t index, BusInfo& bu
     if (type != kAudio || index != 0 || (dir != kInput && dir != kOutput)) return kInvalidArgument;
     bus.mediaType = kAudio;
     bus.direction = dir;
-    bus.channelCount = dir == kInput && !stereoInput.get() ? 1 : 2;
+    bus.channelCount = dir == kInput && !kind.stereo && !stereoInput.get() ? 1 : 2;
     copyString(bus.name, dir == kInput ? "Input" : "Output");
     bus.busType = kMain;
     bus.flags = kDefaultActive;
@@ -143,14 +141,14 @@ tresult Effect::activateBus(int32_t type, int32_t dir, int32_t index, TBool) {
 tresult Effect::setActive(TBool state) {
     const DesignedFloatingPoint modes;
     if (state != 0 && !active.get()) {
-        core->suspend();
+        sound->suspend();
         bypass.settle();
         silentFor = 0;
         // The transport is taken as stopped until a context says otherwise, so that a first
         // block that plays is a start; the tempo stays the host's.
         sync.rolling = false;
     }
-    // Off, the values a state sets go to the core at once; on, the first block starts afresh.
+    // Off, the values a state sets go to the sound at once; on, the first block starts afresh.
     played = false;
     active.set(state != 0);
     // A state set while on that no block took up is the main thread's to apply once off.
@@ -158,7 +156,7 @@ tresult Effect::setActive(TBool state) {
     return kResultOk;
 }
 
-// While the effect is off the core is the main thread's and takes the values at once; while it
+// While the effect is off the sound is the main thread's and takes the values at once; while it
 // plays they are posted to the audio thread, which ramps to them at its next block.
 tresult Effect::setState(IBStream* stream) {
     const DesignedFloatingPoint modes;
@@ -185,15 +183,16 @@ tresult Effect::getState(IBStream* stream) {
     return writeState(stream, state) ? kResultOk : kResultFalse;
 }
 
-// One stereo output, and one input, mono or (played as the mean of its two channels) stereo.
-// Any other shape is refused and the one there is kept; not while the effect plays, whose block
-// reads the input's shape.
+// One stereo output, and one input: the stereo class's stereo, the mono class's mono or (played
+// as the mean of its two channels) stereo. Any other shape is refused and the one there is kept;
+// not while the effect plays, whose block reads the input's shape.
 tresult Effect::setBusArrangements(SpeakerArrangement* inputs, int32_t numIns,
                                    SpeakerArrangement* outputs, int32_t numOuts) {
     if (active.get() || inputs == nullptr || outputs == nullptr || numIns != 1 || numOuts != 1) {
         return kResultFalse;
     }
-    if ((inputs[0] != kMono && inputs[0] != kStereo) || outputs[0] != kStereo) {
+    const bool inputTaken = inputs[0] == kStereo || (inputs[0] == kMono && !kind.stereo);
+    if (!inputTaken || outputs[0] != kStereo) {
         return kResultFalse;
     }
     stereoInput.set(inputs[0] == kStereo);
@@ -202,7 +201,7 @@ tresult Effect::setBusArrangements(SpeakerArrangement* inputs, int32_t numIns,
 
 tresult Effect::getBusArrangement(int32_t dir, int32_t index, SpeakerArrangement& arr) {
     if (index != 0 || (dir != kInput && dir != kOutput)) return kInvalidArgument;
-    arr = dir == kInput && !stereoInput.get() ? kMono : kStereo;
+    arr = dir == kInput && !kind.stereo && !stereoInput.get() ? kMono : kStereo;
     return kResultOk;
 }
 
@@ -211,24 +210,14 @@ tresult Effect::canProcessSampleSize(int32_t symbolicSampleSize) {
 }
 
 uint32_t Effect::getLatencySamples() { return 0; }
+// Its farthest tap, every echo down to -120 dBFS.
 uint32_t Effect::getTailSamples() {
     const DesignedFloatingPoint modes;
-    return tailSamples();
+    return sound->tailSamples();
 }
 
-uint32_t Effect::tailSamples() const {
-    const SweepDelayState& line = core->view();
-    const double farthest = std::max(
-        {line.sweepMax.get(), line.sweepPos.get(), line.delayBase.get(), line.restDelay.get()});
-    // A tap reads between two slots: the later of them, and one more for the rounding.
-    const double longest = std::ceil(farthest * line.samplesPerPosition) + 2.0;
-    const double ringing = ringingSamples(line.fFeedback.get(), longest);
-    return ringing < static_cast<double>(kInfiniteTail) ? static_cast<uint32_t>(ringing)
-                                                        : kInfiniteTail;
-}
-
-// A core made for the host's rate, playing the values the old one played. Only while the effect
-// is off, so that no block can be running on the core that goes.
+// A sound made for the host's rate, playing the values the old one played. Only while the effect
+// is off, so that no block can be running on the sound that goes.
 tresult Effect::setupProcessing(ProcessSetup& setup) {
     const DesignedFloatingPoint modes;
     if (active.get() || setup.symbolicSampleSize != kSample32 ||
@@ -241,11 +230,11 @@ tresult Effect::setupProcessing(ProcessSetup& setup) {
     if (!resizeScratch(longest < 1 ? kScratchDefault : std::min(longest, kScratchMost))) {
         return kOutOfMemory;
     }
-    SweepDelayCore* made = coreAt(setup.sampleRate, applied, sweepTimeSent);
+    Sound* made = soundAt(kind, setup.sampleRate, applied, sweepTimeSent);
     if (made == nullptr) return kOutOfMemory;
-    delete core;
-    core = made;
-    bypass.resize(rampSamplesAt(setup.sampleRate));  // the core's ramp length at the rate
+    delete sound;
+    sound = made;
+    bypass.resize(rampSamplesAt(setup.sampleRate));  // the sound's ramp length at the rate
     return kResultOk;
 }
 

@@ -53,35 +53,11 @@ double plainOf(int32_t index, double normalised) {
     return plain < u.minimum ? u.minimum : (plain > u.maximum ? u.maximum : plain);
 }
 
-// The parameters beside the table's seven that are lists of names: the factory presets and
-// Sync's marks, each a step of its list (vst3/steps.h).
-struct NamedList {
-    int32_t id;
-    const char* title;
-    int32_t count;
-    const char* (*label)(int32_t step);
-    int32_t flags;  // beyond kCanAutomate and kIsList
-};
-
-const char* presetLabel(int32_t program) { return kFactoryPresets[program].label; }
-const char* syncLabel(int32_t mark) { return kSyncMarks[mark].label; }
-
-constexpr NamedList kLists[] = {
-    {kProgramIndex, "Program", kProgramCount, presetLabel, ParameterInfo::kIsProgramChange},
-    {kSyncIndex, kSyncName, kSyncMarkCount, syncLabel, 0},
-};
-
-const NamedList* listFor(uint32_t id) {
-    for (const NamedList& list : kLists) {
-        if (static_cast<uint32_t>(list.id) == id) return &list;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
-EditController::EditController(Effect& effect) : owner(effect) {
-    for (int32_t i = 0; i < kNumParams; ++i) shown[i] = kParameters[i].programValue;
+EditController::EditController(Effect& effect, const EffectClass& effectClass)
+    : owner(effect), kind(effectClass) {
+    for (int32_t i = 0; i < kNumParams; ++i) shown[i] = kind.startValue(i);
     shown[kBypassIndex] = 0.0;
     shown[kProgramIndex] = 0.0;
     shown[kSyncIndex] = 0.0;
@@ -131,15 +107,15 @@ tresult EditController::getParameterInfo(int32_t paramIndex, ParameterInfo& info
         info.flags = ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass;
         return kResultOk;
     }
-    if (const NamedList* list = listFor(static_cast<uint32_t>(paramIndex))) {
+    if (const NamedList* list = kind.listFor(static_cast<uint32_t>(paramIndex))) {
         // The factory presets as the root unit's program list, one step each; Sync's marks, Off
-        // first, where it starts.
+        // first, where it starts; the stereo class's Spread, in PAN's place.
         info.id = static_cast<uint32_t>(list->id);
         copyString(info.title, list->title);
         copyString(info.shortTitle, list->title);
         copyString(info.units, "");
         info.stepCount = list->count - 1;
-        info.defaultNormalizedValue = 0.0;
+        info.defaultNormalizedValue = list->defaultValue;
         info.unitId = 0;
         info.flags = ParameterInfo::kCanAutomate | ParameterInfo::kIsList | list->flags;
         return kResultOk;
@@ -165,7 +141,7 @@ tresult EditController::getParamStringByValue(uint32_t id, double valueNormalize
     const DesignedFloatingPoint modes;
     const Parameter* row = rowFor(static_cast<int32_t>(id));
     const bool isBypass = id == static_cast<uint32_t>(kBypassIndex);
-    const NamedList* list = listFor(id);
+    const NamedList* list = kind.listFor(id);
     if ((row == nullptr && !isBypass && list == nullptr) || string == nullptr ||
         std::isnan(valueNormalized)) {
         return kInvalidArgument;
@@ -197,9 +173,9 @@ tresult EditController::getParamValueByString(uint32_t id, TChar* string, double
     const DesignedFloatingPoint modes;
     const Parameter* row = rowFor(static_cast<int32_t>(id));
     const bool isBypass = id == static_cast<uint32_t>(kBypassIndex);
-    const NamedList* list = listFor(id);
+    const NamedList* list = kind.listFor(id);
     char text[kTextSize];
-    if ((row == nullptr && !isBypass && list == nullptr) || !asciiOf(string, text, sizeof text)) {
+    if ((row == nullptr && !isBypass && list == nullptr) || !utf8Of(string, text, sizeof text)) {
         return kInvalidArgument;
     }
     if (list != nullptr) {
@@ -236,7 +212,7 @@ tresult EditController::getParamValueByString(uint32_t id, TChar* string, double
 double EditController::normalizedParamToPlain(uint32_t id, double valueNormalized) {
     const DesignedFloatingPoint modes;
     if (id == static_cast<uint32_t>(kBypassIndex)) return bypassOn(valueNormalized) ? 1.0 : 0.0;
-    if (const NamedList* list = listFor(id)) return stepOf(valueNormalized, list->count);
+    if (const NamedList* list = kind.listFor(id)) return stepOf(valueNormalized, list->count);
     if (rowFor(static_cast<int32_t>(id)) == nullptr) return 0.0;
     const double plain = plainOf(static_cast<int32_t>(id), valueNormalized);
     return std::isnan(plain) ? 0.0 : plain;
@@ -246,7 +222,8 @@ double EditController::plainParamToNormalized(uint32_t id, double plainValue) {
     const DesignedFloatingPoint modes;
     if (std::isnan(plainValue)) return 0.0;
     if (id == static_cast<uint32_t>(kBypassIndex)) return bypassOn(plainValue) ? 1.0 : 0.0;
-    if (const NamedList* list = listFor(id)) return normalisedOfPlainStep(plainValue, list->count);
+    if (const NamedList* list = kind.listFor(id))
+        return normalisedOfPlainStep(plainValue, list->count);
     const float normalised = normalisedFromUnits(static_cast<int32_t>(id), unitValueOf(plainValue));
     return std::isnan(normalised) ? 0.0 : normalised;
 }
@@ -263,8 +240,8 @@ tresult EditController::setParamNormalized(uint32_t id, double value) {
     if (id == static_cast<uint32_t>(kProgramIndex)) {
         // A program sets the seven (the processor does the same with the host's change), and the
         // host is told to read them again.
-        const int32_t program = programFor(value);
-        for (int32_t i = 0; i < kNumParams; ++i) shown[i] = programValue(program, i);
+        const int32_t program = kind.programFor(value);
+        for (int32_t i = 0; i < kNumParams; ++i) shown[i] = kind.programValue(program, i);
         if (handler != nullptr) handler->restartComponent(IComponentHandler::kParamValuesChanged);
     }
     return kResultOk;

@@ -1,21 +1,23 @@
-// The VST 3 edition's one class: the processor (IComponent and IAudioProcessor) over the same
-// core as the other editions, with its edit controller (IEditController) inside the same object,
-// reached through queryInterface. A host that asks the component for IEditController finds it,
-// so there is no second class to create and connect, and nothing to send between the two halves:
-// the controller keeps the values the host's panel shows, the processor the ones it plays.
+// The VST 3 edition's effect, either of the factory's classes (vst3/effect_class.h): the processor
+// (IComponent and IAudioProcessor) over the same core as the other editions, with its edit
+// controller (IEditController) inside the same object, reached through queryInterface. A host
+// that asks the component for IEditController finds it, so there is no second class to create and
+// connect, and nothing to send between the two halves: the controller keeps the values the host's
+// panel shows, the processor the ones it plays.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
-#include "core/sweep_delay_core.h"
 #include "dsp/bypass_fade.h"
 #include "dsp/relaxed.h"
 #include "params/parameters.h"
 #include "vst3/abi/controller.h"
 #include "vst3/abi/processor.h"
 #include "vst3/abi/units.h"
+#include "vst3/effect_class.h"
 #include "vst3/programs.h"
+#include "vst3/sounds.h"
 #include "vst3/state.h"
 #include "vst3/sync_list.h"
 
@@ -29,7 +31,7 @@ class Effect;
 // on the host's main thread only.
 class EditController final : public IEditController {
 public:
-    explicit EditController(Effect& owner);
+    EditController(Effect& owner, const EffectClass& kind);
 
     tresult TAVRENIX_VST3_API queryInterface(const TUID iid, void** obj) override;
     uint32_t TAVRENIX_VST3_API addRef() override;
@@ -58,6 +60,7 @@ public:
 
 private:
     Effect& owner;
+    const EffectClass& kind;
     double shown[kParameterCount];         // each parameter's normalised value as the panel has it
     IComponentHandler* handler = nullptr;  // the host's, told when a program sets the values
 };
@@ -67,7 +70,8 @@ private:
 // controller is; the host's main thread only.
 class ProgramUnits final : public IUnitInfo {
 public:
-    explicit ProgramUnits(Effect& effect) : owner(effect) {}
+    ProgramUnits(Effect& effect, const EffectClass& effectClass)
+        : owner(effect), kind(effectClass) {}
 
     tresult TAVRENIX_VST3_API queryInterface(const TUID iid, void** obj) override;
     uint32_t TAVRENIX_VST3_API addRef() override;
@@ -95,15 +99,16 @@ public:
 
 private:
     Effect& owner;
+    const EffectClass& kind;
 };
 
 // The component and processor (vst3/component.cpp, vst3/process.cpp). The host calls process on
 // its audio thread; every other function on its main thread, and setupProcessing only while the
-// effect is switched off, so only then is the core replaced.
+// effect is switched off, so only then is the sound replaced.
 class Effect final : public IComponent, public IAudioProcessor {
 public:
-    // A new effect at 44.1 kHz with one reference, or null when memory ran out.
-    static Effect* create();
+    // A new effect of the class at 44.1 kHz with one reference, or null when memory ran out.
+    static Effect* create(const EffectClass& kind);
 
     tresult TAVRENIX_VST3_API queryInterface(const TUID iid, void** obj) override;
     uint32_t TAVRENIX_VST3_API addRef() override;
@@ -136,43 +141,41 @@ public:
     uint32_t TAVRENIX_VST3_API getTailSamples() override;
 
 private:
-    Effect();
+    explicit Effect(const EffectClass& kind);
     ~Effect();  // through release() only
     Effect(const Effect&) = delete;
     Effect& operator=(const Effect&) = delete;
 
-    // Gives the core a normalised value (vst3/process.cpp): at once before the first sample since
-    // switching on, since there is nothing to glide from, ramped after. A value the core already
+    // Gives the sound a normalised value (vst3/process.cpp): at once before the first sample since
+    // switching on, since there is nothing to glide from, ramped after. A value the sound already
     // has changes nothing (a Delay sent again would restart the sweep). The bypass (index
     // kBypassIndex) is the effect's own: on from 0.5, faded likewise. A program (kProgramIndex)
     // gives the seven its preset's values, in index order, as the LV2 edition's preset does, and
     // leaves Sync (kSyncIndex) as it is.
     void change(int32_t index, float value);
-    // Gives the core the SweepTime to play, where it differs from the one it has (vst3/tempo.cpp):
+    // Gives the sound the SweepTime to play, where it differs from the one it has (vst3/tempo.cpp):
     // the parameter's while Sync is Off, the tempo's while it is on.
     void sendSweepTime();
     // The host's tempo and transport at a block's first sample, after the changes due there: a
     // tempo it marks valid is followed, a transport that starts playing starts a synced sweep's
     // course afresh. A null context tells nothing.
     void followContext(const ProcessContext* context);
-    // The samples the line rings for with the core's settings as they stand (kInfiniteTail from a
-    // Feedback of 1): its farthest tap, every echo down to -120 dBFS. From either thread: the
-    // fields it reads are relaxed ones.
-    uint32_t tailSamples() const;
     // Takes up the values a state set while the effect was on posted for the audio thread.
     void takePosted();
     // A scratch buffer of `frames` samples in place of the one there is: false, with the old one
     // kept, when memory ran out.
     bool resizeScratch(int32_t frames);
-    // Plays `frames` samples from `in` (the host's input, or its copy in the scratch buffer, or
-    // null for silence) over the outputs, or `added` to what they hold.
-    void playPiece(const float* in, bool added, float* left, float* right, int32_t frames);
+    // Plays `frames` samples from the inputs (the host's, or their copies in the scratch buffer,
+    // or null for silence) over the outputs, or `added` to what they hold.
+    void playPiece(const float* inLeft, const float* inRight, bool added, float* left, float* right,
+                   int32_t frames);
 
     std::atomic<uint32_t> references{1};
-    SweepDelayCore* core;
+    const EffectClass& kind;
+    Sound* sound;
     EditController controller;
     ProgramUnits units;
-    // The values the core plays and the bypass, in the audio thread's hands while the effect is
+    // The values the sound plays and the bypass, in the audio thread's hands while the effect is
     // on and in the main thread's while it is off; `current` shows them to getState.
     float applied[kValueCount];
     Relaxed<float> current[kValueCount];
@@ -188,7 +191,7 @@ private:
     BypassFade bypass;
     // Sync as the host set it, and as getState shows and a state posts it, like `applied`,
     // `current` and `posted`; the mark it selects, the tempo (120 bpm until the host gives one),
-    // the transport as the last context had it and the SweepTime the core was given are the
+    // the transport as the last context had it and the SweepTime the sound was given are the
     // audio thread's while the effect is on.
     float appliedSync = 0.0f;
     Relaxed<float> currentSync{0.0f};
@@ -196,17 +199,18 @@ private:
     TempoSync sync;
     float sweepTimeSent;
     Relaxed<bool> active{false};
-    // A stereo input the host asked for, played as the mean of its channels; set only while the
-    // effect is off.
+    // A stereo input the host asked for, played by the mono class as the mean of its channels
+    // (the stereo class's always is); set only while the effect is off.
     Relaxed<bool> stereoInput{false};
     bool played = false;  // a sample has been played since switching on
     // Samples of input the host has flagged silent since the last sound, up to the first past
     // the tail: the audio thread's.
     uint32_t silentFor = 0;
     // Where the host hands over outputs that overlap each other, or an input shifted against an
-    // output, the block's input is copied here before any output is written. Sized by
-    // setupProcessing from the host's longest block, on the main thread; a longer block is
-    // played in spans of this many samples.
+    // output, or the bypass needs the dry input after the outputs are written, the block's input
+    // is copied here before any output is written: the left (or only) channel, then, from
+    // scratchFrames on, the right. Sized by setupProcessing from the host's longest block, on the
+    // main thread; a longer block is played in spans of scratchFrames samples.
     static constexpr int32_t kScratchDefault = 4096;
     static constexpr int32_t kScratchMost = 1 << 20;  // 4 MB: no host's block is longer
     float* scratch = nullptr;

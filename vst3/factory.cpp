@@ -1,9 +1,10 @@
-// The module's factory and its entry points: one class, the effect, whose object is the
-// component, the processor and the controller at once.
+// The module's factory and its entry points: two classes, the mono effect and the stereo one,
+// each of whose objects is the component, the processor and the controller at once.
 #include "vst3/abi/factory.h"
 
 #include "vst3/abi/iids.h"
 #include "vst3/effect.h"
+#include "vst3/effect_class.h"
 #include "vst3/strings.h"
 
 #ifndef TAVRENIX_VERSION
@@ -16,18 +17,26 @@ namespace vst3 {
 namespace {
 
 constexpr const char* kVendor = "Tavrenix";
-constexpr const char* kName = "Tavrenix";
 // The category every audio processor's class is filed under, and the host's folders for it.
 constexpr const char* kAudioModuleClass = "Audio Module Class";
 constexpr const char* kSubCategories = "Fx|Modulation";
 // The version of the interface the classes follow, as hosts show it.
 constexpr const char* kInterfaceVersion = "VST 3.7";
 
-void describe(PClassInfo& info) {
-    for (int i = 0; i < 16; ++i) info.cid[i] = kTavrenixClass.bytes[i];
+// The classes in the order the factory lists them: the mono effect first, as hosts and tools
+// that take a module's first class find it.
+const EffectClass* const kClasses[] = {&kMonoClass, &kStereoClass};
+constexpr int32_t kClassCount = 2;
+
+const EffectClass* classAt(int32_t index) {
+    return index >= 0 && index < kClassCount ? kClasses[index] : nullptr;
+}
+
+void describe(const EffectClass& kind, PClassInfo& info) {
+    for (int i = 0; i < 16; ++i) info.cid[i] = kind.cid.bytes[i];
     info.cardinality = kManyInstances;
     copyBytes(info.category, sizeof info.category, kAudioModuleClass);
-    copyBytes(info.name, sizeof info.name, kName);
+    copyBytes(info.name, sizeof info.name, kind.name);
 }
 
 // The factory lives as long as the module: counting references to it changes nothing.
@@ -55,18 +64,20 @@ public:
         return kResultOk;
     }
 
-    int32_t TAVRENIX_VST3_API countClasses() override { return 1; }
+    int32_t TAVRENIX_VST3_API countClasses() override { return kClassCount; }
 
     tresult TAVRENIX_VST3_API getClassInfo(int32_t index, PClassInfo* info) override {
-        if (index != 0 || info == nullptr) return kInvalidArgument;
-        describe(*info);
+        const EffectClass* kind = classAt(index);
+        if (kind == nullptr || info == nullptr) return kInvalidArgument;
+        describe(*kind, *info);
         return kResultOk;
     }
 
     tresult TAVRENIX_VST3_API getClassInfo2(int32_t index, PClassInfo2* info) override {
-        if (index != 0 || info == nullptr) return kInvalidArgument;
+        const EffectClass* kind = classAt(index);
+        if (kind == nullptr || info == nullptr) return kInvalidArgument;
         PClassInfo plain;
-        describe(plain);
+        describe(*kind, plain);
         for (int i = 0; i < 16; ++i) info->cid[i] = plain.cid[i];
         info->cardinality = plain.cardinality;
         copyBytes(info->category, sizeof info->category, plain.category);
@@ -80,9 +91,10 @@ public:
     }
 
     tresult TAVRENIX_VST3_API getClassInfoUnicode(int32_t index, PClassInfoW* info) override {
-        if (index != 0 || info == nullptr) return kInvalidArgument;
+        const EffectClass* kind = classAt(index);
+        if (kind == nullptr || info == nullptr) return kInvalidArgument;
         PClassInfo plain;
-        describe(plain);
+        describe(*kind, plain);
         for (int i = 0; i < 16; ++i) info->cid[i] = plain.cid[i];
         info->cardinality = plain.cardinality;
         copyBytes(info->category, sizeof info->category, plain.category);
@@ -97,12 +109,13 @@ public:
 
     tresult TAVRENIX_VST3_API setHostContext(FUnknown*) override { return kResultOk; }
 
-    // The effect, handed out as whichever of its interfaces the host names.
+    // The effect of the class named, handed out as whichever of its interfaces the host names.
     tresult TAVRENIX_VST3_API createInstance(FIDString cid, FIDString iid, void** obj) override {
         if (obj == nullptr) return kInvalidArgument;
         *obj = nullptr;
-        if (!sameUid(cid, kTavrenixClass)) return kNoInterface;
-        Effect* effect = Effect::create();
+        const EffectClass* kind = cid != nullptr ? classOf(cid) : nullptr;
+        if (kind == nullptr) return kNoInterface;
+        Effect* effect = Effect::create(*kind);
         if (effect == nullptr) return kOutOfMemory;
         const tresult result = effect->queryInterface(iid, obj);
         effect->release();  // the reference create gave; the host holds the one it asked for

@@ -51,22 +51,21 @@ void reportValues(IParameterChanges* out, int32_t offset, const float* values) {
 
 }  // namespace
 
-void Effect::playPiece(const float* in, bool added, float* left, float* right, int32_t frames) {
-    if (in == nullptr) {
+void Effect::playPiece(const float* inLeft, const float* inRight, bool added, float* left,
+                       float* right, int32_t frames) {
+    if (inLeft == nullptr || inRight == nullptr) {
         // No input to read: silence out, the effect left where it stands.
         std::fill_n(left, frames, 0.0f);
         std::fill_n(right, frames, 0.0f);
-    } else if (added) {
-        core->addPannedMix(in, left, right, frames);
     } else {
-        core->writePannedMix(in, left, right, frames);
+        sound->play(inLeft, inRight, added, left, right, frames);
     }
 }
 
 void Effect::change(int32_t index, float value) {
     if (index == kProgramIndex) {
-        const int32_t program = programFor(value);
-        for (int32_t i = 0; i < kNumParams; ++i) change(i, programValue(program, i));
+        const int32_t program = kind.programFor(value);
+        for (int32_t i = 0; i < kNumParams; ++i) change(i, kind.programValue(program, i));
         return;
     }
     if (index == kSyncIndex) {
@@ -86,9 +85,9 @@ void Effect::change(int32_t index, float value) {
     } else if (index == kSweepTime) {
         sendSweepTime();
     } else if (played) {
-        core->rampParameter(index, value);
+        sound->ramp(index, value);
     } else {
-        core->setParameter(index, value);
+        sound->set(index, value);
     }
 }
 
@@ -128,22 +127,27 @@ tresult Effect::process(ProcessData& data) {
     }
 
     const float* input = channelOf(data.inputs, data.numInputs, 0);
-    // A stereo input's second channel; a host that hands over only one is heard on that one.
-    const float* second = stereoInput.get() ? channelOf(data.inputs, data.numInputs, 1) : nullptr;
+    // A stereo input's second channel. For the mono class, a host that hands over only one is
+    // heard on that one; the stereo class needs both sides, and plays silence without.
+    const float* second =
+        kind.stereo || stereoInput.get() ? channelOf(data.inputs, data.numInputs, 1) : nullptr;
+    if (kind.stereo && second == nullptr) input = nullptr;
     float* left = channelOf(data.outputs, data.numOutputs, 0);
     float* right = channelOf(data.outputs, data.numOutputs, 1);
     const bool outputs = left != nullptr && right != nullptr;
     // The block's input is copied before anything is written where an output could overwrite
     // input not yet read: a piece between two changes must not spoil the next piece's input. A
     // bypass that fades, or may come within the block, needs the dry input after the effect's
-    // output is written, in place or not.
+    // output is written, in place or not. The stereo sound reads its inputs however they lie
+    // (core/stereo_sweep_delay.h): only the dry input for the bypass is copied for it.
     const bool dry = !bypass.idle() || changes[kBypassIndex].queue != nullptr;
-    const bool copy =
-        input != nullptr && outputs &&
-        (dry || second != nullptr || !host_buffers::layoutIsPlain(input, left, right, frames));
+    const bool mixed = !kind.stereo && second != nullptr;  // the mono class's stereo input
+    const bool copy = input != nullptr && outputs &&
+                      (dry || mixed ||
+                       (!kind.stereo && !host_buffers::layoutIsPlain(input, left, right, frames)));
     // Outputs over each other take the mix added to outputs cleared for the whole span, as the
     // VST call does it: clearing each piece would wipe what the one before it added.
-    const bool added = copy && host_buffers::overlap(left, right, frames);
+    const bool added = copy && !kind.stereo && host_buffers::overlap(left, right, frames);
 
     // Every point due at or before `at` applied, in parameter order; `end` comes back as the next
     // point's offset, or the block's end. An offset outside the block is held to it (a change
@@ -155,14 +159,15 @@ tresult Effect::process(ProcessData& data) {
         if (at >= spanEnd && at < frames) {
             spanStart = at;
             spanEnd = frames - at > scratchFrames ? at + scratchFrames : frames;
-            if (copy && second != nullptr) {
+            const auto bytes = static_cast<std::size_t>(spanEnd - at) * sizeof(float);
+            if (copy && mixed) {
                 // The mean, in float, as a host's mono fold of the two would be.
                 for (int32_t k = at; k < spanEnd; ++k) {
                     scratch[k - at] = (input[k] + second[k]) * 0.5f;
                 }
             } else if (copy) {
-                std::memcpy(scratch, input + at,
-                            static_cast<std::size_t>(spanEnd - at) * sizeof(float));
+                std::memcpy(scratch, input + at, bytes);
+                if (kind.stereo) std::memcpy(scratch + scratchFrames, second + at, bytes);
             }
             if (added) {
                 std::fill(left + at, left + spanEnd, 0.0f);
@@ -194,10 +199,15 @@ tresult Effect::process(ProcessData& data) {
         // that come with it.
         if (at == 0) followContext(data.processContext);
         if (end > at && outputs) {
+            // The mono sound's one input is both sides'.
             const float* in =
                 copy ? scratch + (at - spanStart) : (input != nullptr ? input + at : nullptr);
-            playPiece(in, added, left + at, right + at, end - at);
-            if (copy) fadeToDry(bypass, in, left + at, right + at, end - at);
+            const float* inRight = in;
+            if (kind.stereo && in != nullptr) {
+                inRight = copy ? scratch + scratchFrames + (at - spanStart) : second + at;
+            }
+            playPiece(in, inRight, added, left + at, right + at, end - at);
+            if (copy) fadeToDry(bypass, in, inRight, left + at, right + at, end - at);
         }
         if (end > at) played = true;
         if (end >= frames) break;
@@ -209,7 +219,7 @@ tresult Effect::process(ProcessData& data) {
     // the same, so that the sound that comes next plays as in a host that flags nothing.
     const uint64_t silent = second != nullptr ? 3u : 1u;
     if (input != nullptr && (data.inputs[0].silenceFlags & silent) == silent) {
-        if (outputs && silentFor >= tailSamples()) {
+        if (outputs && silentFor >= sound->tailSamples()) {
             std::fill_n(left, frames, 0.0f);
             std::fill_n(right, frames, 0.0f);
             data.outputs[0].silenceFlags = 3;

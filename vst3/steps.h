@@ -16,7 +16,7 @@ inline int32_t stepOf(double normalised, int32_t count) {
     return step >= count - 1 ? count - 1 : static_cast<int32_t>(step);
 }
 
-inline double normalisedOfStep(int32_t step, int32_t count) {
+constexpr double normalisedOfStep(int32_t step, int32_t count) {
     return static_cast<double>(step) / (count - 1);
 }
 

@@ -17,9 +17,9 @@ void Effect::sendSweepTime() {
     if (std::isnan(value) || bitsOf(value) == bitsOf(sweepTimeSent)) return;
     sweepTimeSent = value;
     if (played) {
-        core->rampParameter(kSweepTime, value);
+        sound->ramp(kSweepTime, value);
     } else {
-        core->setParameter(kSweepTime, value);
+        sound->set(kSweepTime, value);
     }
 }
 
@@ -32,7 +32,7 @@ void Effect::followContext(const ProcessContext* context) {
     if ((state & ProcessContext::kTempoValid) != 0 && sync.takeTempo(context->tempo)) {
         sendSweepTime();
     }
-    if (sync.takeTransport((state & ProcessContext::kPlaying) != 0)) core->restartSweep();
+    if (sync.takeTransport((state & ProcessContext::kPlaying) != 0)) sound->restartSweep();
 }
 
 }  // namespace vst3

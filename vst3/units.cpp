@@ -11,8 +11,8 @@ namespace {
 // The root unit's program list; any id but kNoProgramListId would do, and it must never change.
 constexpr ProgramListID kPresetList = 1;
 
-bool isPreset(ProgramListID listId, int32_t programIndex) {
-    return listId == kPresetList && programIndex >= 0 && programIndex < kProgramCount;
+bool isPreset(const EffectClass& kind, ProgramListID listId, int32_t programIndex) {
+    return listId == kPresetList && programIndex >= 0 && programIndex < kind.programCount;
 }
 
 }  // namespace
@@ -40,13 +40,13 @@ tresult ProgramUnits::getProgramListInfo(int32_t listIndex, ProgramListInfo& inf
     if (listIndex != 0) return kInvalidArgument;
     info.id = kPresetList;
     copyString(info.name, "Factory Presets");
-    info.programCount = kProgramCount;
+    info.programCount = kind.programCount;
     return kResultOk;
 }
 
 tresult ProgramUnits::getProgramName(ProgramListID listId, int32_t programIndex, String128 name) {
-    if (!isPreset(listId, programIndex) || name == nullptr) return kInvalidArgument;
-    copyString(name, kFactoryPresets[programIndex].label);
+    if (!isPreset(kind, listId, programIndex) || name == nullptr) return kInvalidArgument;
+    copyString(name, kind.programLabel(programIndex));
     return kResultOk;
 }
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The VST 3 edition in a host nobody on this project wrote: Ardour 7.
 #
-# The scanner: Ardour's VST 3 scanner must list the class "Tavrenix", an effect filed under
-# Fx|Modulation, with one input and two outputs. The scanner exits with 0 even where it found
+# The scanner: Ardour's VST 3 scanner must list the classes "Tavrenix", an effect filed under
+# Fx|Modulation with one input and two outputs, and "Tavrenix Stereo", the same with two inputs. The scanner exits with 0 even where it found
 # nothing, so its cache file is what is read; it writes that file under XDG_CACHE_HOME, which
 # points into a scratch folder here instead of the user's Ardour settings. With a bundle as the
 # first argument (ctest passes the build's own) this is all the check does; exit status 77: no
@@ -52,17 +52,25 @@ scan() {
     cache=$(find "$XDG_CACHE_HOME" -name '*.v3i' 2>/dev/null | head -n 1)
     [ -n "$cache" ] || stop "the scanner wrote no cache entry for $bundle"
     cat "$cache"
-    # One class, and what Ardour read of it.
-    local classes fact
+    # Two classes, and what Ardour read of each: the mono effect, one input, and the stereo one,
+    # two.
+    local classes fact line
     classes=$(grep -c '<VST3Info ' "$cache" || true)
-    [ "$classes" = 1 ] || fail "the scanner lists $classes classes, not 1"
-    for fact in 'name="Tavrenix"' 'vendor="Tavrenix"' 'category="Fx|Modulation"' \
-        'uid="54617672656E69785377656570445633"' 'n_inputs="1"' 'n_outputs="2"' \
-        'n_aux_inputs="0"' 'n_aux_outputs="0"' 'n_midi_inputs="0"' 'n_midi_outputs="0"'; do
-        grep -qF "$fact" "$cache" || fail "the scanner did not report $fact"
+    [ "$classes" = 2 ] || fail "the scanner lists $classes classes, not 2"
+    for class in 'Tavrenix 54617672656E69785377656570445633 1' \
+        'Tavrenix Stereo 54617672656E6978537472656F563533 2'; do
+        read -r -a words <<<"$class"
+        local inputs=${words[-1]} uid=${words[-2]} name=${class% * *}
+        line=$(grep -F "uid=\"$uid\"" "$cache" || true)
+        [ -n "$line" ] || { fail "the scanner did not report $name ($uid)"; continue; }
+        for fact in "name=\"$name\"" 'vendor="Tavrenix"' 'category="Fx|Modulation"' \
+            "n_inputs=\"$inputs\"" 'n_outputs="2"' 'n_aux_inputs="0"' 'n_aux_outputs="0"' \
+            'n_midi_inputs="0"' 'n_midi_outputs="0"'; do
+            grep -qF "$fact" <<<"$line" || fail "the scanner did not report $fact for $name"
+        done
     done
     if grep -qiE 'error|warning' "$log"; then fail "the scanner complained"; fi
-    if [ "$failures" -eq 0 ]; then pass "Ardour's scanner reports the plug-in as expected"; fi
+    if [ "$failures" -eq 0 ]; then pass "Ardour's scanner reports both classes as expected"; fi
 }
 
 if [ $# -ge 1 ]; then

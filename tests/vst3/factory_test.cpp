@@ -1,4 +1,4 @@
-// The module as a host first meets it: its entry points, the factory's one class, the instance's
+// The module as a host first meets it: its entry points, the factory's two classes, an instance's
 // interfaces and its buses, and what it agrees to play.
 #include <gtest/gtest.h>
 
@@ -13,41 +13,51 @@
 namespace vst3test {
 namespace {
 
-TEST(Vst3Factory, DescribesOneAudioEffectClass) {
+// The factory's two classes, the mono effect first (the one a host or tool that takes a module's
+// first class finds), each described alike by every version of the factory.
+TEST(Vst3Factory, DescribesItsTwoAudioEffectClasses) {
     IPluginFactory* factory = Module::get().factory();
     ASSERT_NE(factory, nullptr);
     PFactoryInfo info{};
     ASSERT_EQ(factory->getFactoryInfo(&info), kResultOk);
     EXPECT_STREQ(info.vendor, "Tavrenix");
     EXPECT_EQ(info.flags & PFactoryInfo::kUnicode, PFactoryInfo::kUnicode);
-    ASSERT_EQ(factory->countClasses(), 1);
-
-    PClassInfo plain{};
-    ASSERT_EQ(factory->getClassInfo(0, &plain), kResultOk);
-    EXPECT_EQ(std::memcmp(plain.cid, kTavrenixClass.bytes, 16), 0);
-    EXPECT_STREQ(plain.category, "Audio Module Class");
-    EXPECT_STREQ(plain.name, "Tavrenix");
-    EXPECT_EQ(plain.cardinality, kManyInstances);
-
+    ASSERT_EQ(factory->countClasses(), 2);
     void* obj = nullptr;
     ASSERT_EQ(factory->queryInterface(iid::kIPluginFactory2.bytes, &obj), kResultOk);
     auto* second = static_cast<IPluginFactory2*>(obj);
-    PClassInfo2 info2{};
-    ASSERT_EQ(second->getClassInfo2(0, &info2), kResultOk);
-    EXPECT_EQ(std::memcmp(info2.cid, kTavrenixClass.bytes, 16), 0);
-    EXPECT_STREQ(info2.category, "Audio Module Class");
-    EXPECT_STREQ(info2.subCategories, "Fx|Modulation");
-    EXPECT_STREQ(info2.vendor, "Tavrenix");
-    EXPECT_STRNE(info2.version, "");
-
     ASSERT_EQ(factory->queryInterface(iid::kIPluginFactory3.bytes, &obj), kResultOk);
     auto* third = static_cast<IPluginFactory3*>(obj);
-    PClassInfoW wide{};
-    ASSERT_EQ(third->getClassInfoUnicode(0, &wide), kResultOk);
-    EXPECT_EQ(narrow(wide.name), "Tavrenix");
-    EXPECT_EQ(narrow(wide.vendor), "Tavrenix");
-    EXPECT_EQ(narrow(wide.version), info2.version);
-    EXPECT_STREQ(wide.subCategories, "Fx|Modulation");
+
+    const struct {
+        const Uid& cid;
+        const char* name;
+    } classes[] = {{kTavrenixClass, "Tavrenix"}, {kTavrenixStereoClass, "Tavrenix Stereo"}};
+    for (int32_t index = 0; index < 2; ++index) {
+        SCOPED_TRACE(classes[index].name);
+        PClassInfo plain{};
+        ASSERT_EQ(factory->getClassInfo(index, &plain), kResultOk);
+        EXPECT_EQ(std::memcmp(plain.cid, classes[index].cid.bytes, 16), 0);
+        EXPECT_STREQ(plain.category, "Audio Module Class");
+        EXPECT_STREQ(plain.name, classes[index].name);
+        EXPECT_EQ(plain.cardinality, kManyInstances);
+
+        PClassInfo2 info2{};
+        ASSERT_EQ(second->getClassInfo2(index, &info2), kResultOk);
+        EXPECT_EQ(std::memcmp(info2.cid, classes[index].cid.bytes, 16), 0);
+        EXPECT_STREQ(info2.category, "Audio Module Class");
+        EXPECT_STREQ(info2.name, classes[index].name);
+        EXPECT_STREQ(info2.subCategories, "Fx|Modulation");
+        EXPECT_STREQ(info2.vendor, "Tavrenix");
+        EXPECT_STRNE(info2.version, "");
+
+        PClassInfoW wide{};
+        ASSERT_EQ(third->getClassInfoUnicode(index, &wide), kResultOk);
+        EXPECT_EQ(narrow(wide.name), classes[index].name);
+        EXPECT_EQ(narrow(wide.vendor), "Tavrenix");
+        EXPECT_EQ(narrow(wide.version), info2.version);
+        EXPECT_STREQ(wide.subCategories, "Fx|Modulation");
+    }
     EXPECT_EQ(third->setHostContext(nullptr), kResultOk);
 }
 
@@ -78,31 +88,38 @@ TEST(Vst3Factory, ModuleInfoSaysWhatTheFactorySays) {
     ASSERT_EQ(factory->getFactoryInfo(&info), kResultOk);
     void* obj = nullptr;
     ASSERT_EQ(factory->queryInterface(iid::kIPluginFactory2.bytes, &obj), kResultOk);
-    PClassInfo2 c{};
-    ASSERT_EQ(static_cast<IPluginFactory2*>(obj)->getClassInfo2(0, &c), kResultOk);
-
-    const std::size_t at = json.find("\"CID\": \"");
-    ASSERT_NE(at, std::string::npos);
-    const Uid cid = uidFromText(json.substr(at + 8, 32));
-    EXPECT_EQ(std::memcmp(cid.bytes, c.cid, 16), 0) << json.substr(at, 42);
-    for (const std::string& f :
-         {field("Vendor", info.vendor), field("Category", c.category), field("Name", c.name),
-          field("Version", c.version), field("SDKVersion", c.sdkVersion),
-          std::string("\"Sub Categories\": [\"Fx\", \"Modulation\"]"),
-          std::string("\"Class Flags\": ") + std::to_string(c.classFlags),
-          std::string("\"Cardinality\": ") + std::to_string(c.cardinality),
-          std::string("\"Unicode\": ") +
-              ((info.flags & PFactoryInfo::kUnicode) ? "true" : "false")}) {
-        EXPECT_NE(json.find(f), std::string::npos) << f;
+    EXPECT_NE(json.find(std::string("\"Unicode\": ") +
+                        ((info.flags & PFactoryInfo::kUnicode) ? "true" : "false")),
+              std::string::npos);
+    EXPECT_NE(json.find(field("Vendor", info.vendor)), std::string::npos);
+    // Each class's entry, in the factory's order, from its "CID" to the next one's.
+    std::size_t at = 0;
+    for (int32_t index = 0; index < factory->countClasses(); ++index) {
+        PClassInfo2 c{};
+        ASSERT_EQ(static_cast<IPluginFactory2*>(obj)->getClassInfo2(index, &c), kResultOk);
+        at = json.find("\"CID\": \"", at);
+        ASSERT_NE(at, std::string::npos) << "no entry for class " << index;
+        const std::string entry = json.substr(at, json.find("\"CID\": \"", at + 1) - at);
+        const Uid cid = uidFromText(entry.substr(8, 32));
+        EXPECT_EQ(std::memcmp(cid.bytes, c.cid, 16), 0) << entry.substr(0, 42);
+        for (const std::string& f :
+             {field("Category", c.category), field("Name", c.name), field("Vendor", c.vendor),
+              field("Version", c.version), field("SDKVersion", c.sdkVersion),
+              std::string("\"Sub Categories\": [\"Fx\", \"Modulation\"]"),
+              std::string("\"Class Flags\": ") + std::to_string(c.classFlags),
+              std::string("\"Cardinality\": ") + std::to_string(c.cardinality)}) {
+            EXPECT_NE(entry.find(f), std::string::npos) << c.name << ": " << f;
+        }
+        at += 1;
     }
-    EXPECT_STREQ(c.subCategories, "Fx|Modulation");
+    EXPECT_EQ(json.find("\"CID\": \"", at), std::string::npos) << "a class the factory lacks";
 }
 
 TEST(Vst3Factory, RefusesWhatItDoesNotHave) {
     IPluginFactory* factory = Module::get().factory();
     ASSERT_NE(factory, nullptr);
     PClassInfo plain{};
-    for (int32_t index : {-1, 1, 1 << 30}) {
+    for (int32_t index : {-1, 2, 1 << 30}) {
         EXPECT_EQ(factory->getClassInfo(index, &plain), kInvalidArgument) << index;
     }
     EXPECT_EQ(factory->getClassInfo(0, nullptr), kInvalidArgument);

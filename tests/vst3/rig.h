@@ -163,15 +163,14 @@ struct Buses {
     ProcessData data{};
 };
 
-// One instance through the interfaces a host holds.
+// One instance of a class (the mono effect unless named) through the interfaces a host holds.
 class Plugin {
 public:
-    Plugin() {
+    explicit Plugin(const Uid& cid = kTavrenixClass) {
         IPluginFactory* factory = Module::get().factory();
         if (factory == nullptr) return;
         void* obj = nullptr;
-        EXPECT_EQ(factory->createInstance(kTavrenixClass.bytes, iid::kIComponent.bytes, &obj),
-                  kResultOk);
+        EXPECT_EQ(factory->createInstance(cid.bytes, iid::kIComponent.bytes, &obj), kResultOk);
         component = static_cast<IComponent*>(obj);
         if (component == nullptr) return;
         EXPECT_EQ(component->queryInterface(iid::kIAudioProcessor.bytes, &obj), kResultOk);
@@ -196,8 +195,8 @@ public:
     }
 
     // The shape, the rate and switching on, as a host does before its first block.
-    void start(double rate) {
-        SpeakerArrangement in = kMono, out = kStereo;
+    void start(double rate, SpeakerArrangement in = kMono) {
+        SpeakerArrangement out = kStereo;
         ASSERT_EQ(processor->setBusArrangements(&in, 1, &out, 1), kResultOk);
         ProcessSetup setup{kRealtime, kSample32, 4096, rate};
         ASSERT_EQ(processor->setupProcessing(setup), kResultOk);
@@ -215,11 +214,19 @@ public:
     // with stale values first, so that a sample the edition forgot to write would show.
     tresult block(const float* input, int32_t frames, Render& out, ParamChanges* changes = nullptr,
                   ParamChanges* reported = nullptr) {
-        std::vector<float> in(input, input + frames), left(frames, 0.6875f), right(frames, 0.6875f);
-        float* ins[] = {in.data()};
+        return blockOf({input}, frames, out, changes, reported);
+    }
+    // The same with the input bus's channels, one per input (the stereo class's two).
+    tresult blockOf(const std::vector<const float*>& inputs, int32_t frames, Render& out,
+                    ParamChanges* changes = nullptr, ParamChanges* reported = nullptr) {
+        std::vector<std::vector<float>> in;
+        std::vector<float*> ins;
+        for (const float* input : inputs) in.emplace_back(input, input + frames);
+        for (auto& channel : in) ins.push_back(channel.data());
+        std::vector<float> left(frames, 0.6875f), right(frames, 0.6875f);
         float* outs[] = {left.data(), right.data()};
-        AudioBusBuffers inBus{1, 0, {}};
-        inBus.channelBuffers32 = ins;
+        AudioBusBuffers inBus{static_cast<int32_t>(ins.size()), 0, {}};
+        inBus.channelBuffers32 = ins.data();
         AudioBusBuffers outBus{2, ~uint64_t{0}, {}};
         outBus.channelBuffers32 = outs;
         ProcessData data{};

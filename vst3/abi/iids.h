@@ -30,9 +30,11 @@ constexpr Uid kIHostApplication = makeUid(0x58E595CC, 0xDB2D4969, 0x8B6AAF8C, 0x
 
 }  // namespace iid
 
-// The edition's one class: the processor and its edit controller in one object. Its words are
-// the project's own and must never change, or hosts lose every session's link to the plug-in.
+// The edition's classes, each the processor and its edit controller in one object: the mono
+// effect and the stereo one. Their words are the project's own and must never change, or hosts
+// lose every session's link to the plug-in.
 constexpr Uid kTavrenixClass = makeUid(0x54617672, 0x656E6978, 0x53776565, 0x70445633);
+constexpr Uid kTavrenixStereoClass = makeUid(0x54617672, 0x656E6978, 0x53747265, 0x6F563533);
 
 }  // namespace vst3
 }  // namespace tavrenix
