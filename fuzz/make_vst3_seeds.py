@@ -21,6 +21,10 @@ def small(v):  # the fuzzer's smallInt: v + 8 in one byte for -8..119
     return bytes([v + 8]) if -8 <= v < 120 else b"\x80" + struct.pack("<i", v)
 
 
+# A slot byte: the slot in its lowest bit, the class an instance made for it in the next.
+MONO_CLASS, STEREO_CLASS = 0, 2
+
+
 def create(slot=0): return bytes([CREATE, slot])
 def release(tidy=1, slot=0): return bytes([RELEASE, slot, tidy])
 def initialize(controller=0, no_context=0, slot=0): return bytes([INITIALIZE, slot, controller | no_context << 1])
@@ -198,6 +202,25 @@ seeds = {
     + process(512, queued=changes([queue(9, [(3, 0.0)])]), ctx=context(playing=0))
     + set_active(0) + set_active(1) + process(256, ctx=context())
     + set_state(state_values(MOVED + [0.625])) + process(256, ctx=context()) + get_state() + round_trip(),
+    # Tavrenix Stereo beside the mono class: its one shape of buses (a mono input refused), two
+    # input channels played apart and in place, one channel alone (silence), Spread moved in a
+    # block and by a program, its marks by label and by value, texts near them, its state
+    # exchanged with the mono instance's.
+    "stereo": create(STEREO_CLASS) + create(1 | MONO_CLASS) + arrange((MONO,), slot=STEREO_CLASS)
+    + start(ins=(STEREO,), slot=STEREO_CLASS) + start(slot=1)
+    + process(512, (0, 3, 1, 2), channels=1, queued=changes([queue(6, [(0, 0.5)])]), slot=STEREO_CLASS)
+    + process(512, (0, 3, 0, 3), channels=1, queued=changes([queue(6, [(3, 0.0)]), queue(8, [(5, 1.0)])]),
+              inp=signal(SINE, 3), second=signal(SINE, 5), slot=STEREO_CLASS)
+    + process(256, channels=0, slot=STEREO_CLASS) + process(256, slot=1)
+    + b"".join(controller(7, p, v, slot=s) for s in (STEREO_CLASS, 1)
+               for p, v in ((0, 0), (1, 42), (2, 43), (0, 85), (1, 127), (0x80, 64), (0x84, 0x80)))
+    + controller(1, 6, 64, slot=STEREO_CLASS) + controller(3, 6, 100, slot=STEREO_CLASS)
+    + controller(2, 6, 0, bytes([3, ord("9"), ord("0"), 0x80]) + struct.pack("<H", 0xB0), slot=STEREO_CLASS)
+    + controller(0, 8, 127, slot=STEREO_CLASS) + controller(4, 6, 0, slot=STEREO_CLASS)
+    + set_state(state_values(MOVED), slot=STEREO_CLASS) + set_state(bytes([1]), slot=STEREO_CLASS)
+    + set_state(state_values(MOVED), to_controller=1, slot=STEREO_CLASS) + set_state(bytes([1]), slot=1)
+    + round_trip(slot=STEREO_CLASS) + process(512, (0, 3, 1, 2), channels=1, slot=STEREO_CLASS)
+    + release(0, slot=STEREO_CLASS) + process(64, (0, 3, 1, 2), channels=1, slot=STEREO_CLASS),
     # Input flagged silent past the tail: the outputs written with zeros and flagged.
     "silence": create() + start() + process(2048, queued=changes([queue(2, [(0, 0.0)])]))
     + b"".join(process(4000, silence=1, inp=signal(SILENCE)) for _ in range(3)) + process(256),

@@ -1,5 +1,6 @@
 // Drives the built VST 3 edition, loaded from its bundle, as an unruly host would: the input
-// bytes become a sequence of calls on one or two instances, in any order. Buses of any shape,
+// bytes become a sequence of calls on one or two instances of either of its classes (the mono
+// effect, and Tavrenix Stereo with its stereo input and Spread), in any order. Buses of any shape,
 // including refused ones, set up at any rate and longest block, switched on and off; blocks of any
 // length over any layout of guarded buffers (apart, in place, shifted, null channels, no buses,
 // no samples), with parameter changes of any ids (Sync's among them), counts, offsets and values
@@ -20,8 +21,9 @@
 //     and getState again give the same bytes.
 //
 // Input format, read front to back (missing bytes read as 0): a sequence of operations, each one
-// byte selecting the operation (modulo the number of operations), one the instance, then its
-// arguments; see Op below and fuzz/make_vst3_seeds.py.
+// byte selecting the operation (modulo the number of operations), one the instance (its lowest
+// bit the slot, the next the class an instance made for the slot is: 0 the mono one, 1 the
+// stereo one), then its arguments; see Op below and fuzz/make_vst3_seeds.py.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -82,7 +84,7 @@ public:
 
 private:
     void step();
-    void create(Slot& s);
+    void create(Slot& s, bool stereoClass);
     void release(Slot& s, bool tidy);
     void arrange(Slot& s);
     void setup(Slot& s);
@@ -104,15 +106,17 @@ private:
 
 void Session::step() {
     const uint8_t op = in_.byte() % kOpCount;
-    const int index = in_.byte() % kSlots;
+    const uint8_t which = in_.byte();
+    const int index = which % kSlots;
+    const bool stereoClass = (which >> 1) & 1;
     Slot& s = slots_[index];
-    if (op == kCreate) return create(s);
+    if (op == kCreate) return create(s, stereoClass);
     if (op == kHostModes) {
         modes_ = in_.byte();
         return;
     }
     if (op == kFactory) return factoryCall(in_, modes_);
-    if (s.fx.component == nullptr) create(s);
+    if (s.fx.component == nullptr) create(s, stereoClass);
     if (s.fx.component == nullptr) return;
     Vst3Instance& fx = s.fx;
     switch (op) {
@@ -169,15 +173,15 @@ void Session::step() {
     }
 }
 
-void Session::create(Slot& s) {
+void Session::create(Slot& s, bool stereoClass) {
     release(s, true);
     if (created_ == kMaxInstancesPerInput) return;
     ++created_;
     void* obj = nullptr;
     IPluginFactory* factory = vst3Factory();
-    if (call([&] {
-            return factory->createInstance(kTavrenixClass.bytes, iid::kIComponent.bytes, &obj);
-        }) != kResultOk ||
+    const Uid& cid = stereoClass ? kTavrenixStereoClass : kTavrenixClass;
+    if (call([&] { return factory->createInstance(cid.bytes, iid::kIComponent.bytes, &obj); }) !=
+            kResultOk ||
         obj == nullptr) {
         vst3Fail("no instance made");
     }
@@ -192,7 +196,9 @@ void Session::create(Slot& s) {
     s.fx.processor = static_cast<IAudioProcessor*>(face(iid::kIAudioProcessor));
     s.fx.controller = static_cast<IEditController*>(face(iid::kIEditController));
     s.fx.units = static_cast<IUnitInfo*>(face(iid::kIUnitInfo));
-    s.active = s.stereo = false;
+    s.fx.stereoClass = stereoClass;
+    s.active = false;
+    s.stereo = stereoClass;
     s.clean = true;
     s.longest = kDefaultLongest;
     for (GuardedAudio& b : s.buffers) b.allocate(kMaxFrames + kMostShift, 0);
@@ -216,7 +222,8 @@ void Session::release(Slot& s, bool tidy) {
 }
 
 // Arrangements of any count, from a table of shapes or any bits, the arrays null now and then.
-// Taken exactly when switched off, one input mono or stereo and one stereo output.
+// Taken exactly when switched off, one input mono (the mono class only) or stereo and one stereo
+// output.
 void Session::arrange(Slot& s) {
     static const SpeakerArrangement kShapes[] = {kMono, kStereo, 0,
                                                  7,     0x3F,    ~SpeakerArrangement{0}};
@@ -233,8 +240,9 @@ void Session::arrange(Slot& s) {
     }
     SpeakerArrangement* in = counts & 0x40 ? nullptr : ins;
     SpeakerArrangement* out = counts & 0x80 ? nullptr : outs;
-    const bool takes = !s.active && in != nullptr && out != nullptr && numIns == 1 &&
-                       numOuts == 1 && (ins[0] == kMono || ins[0] == kStereo) && outs[0] == kStereo;
+    const bool takes =
+        !s.active && in != nullptr && out != nullptr && numIns == 1 && numOuts == 1 &&
+        (ins[0] == kStereo || (ins[0] == kMono && !s.fx.stereoClass)) && outs[0] == kStereo;
     const std::vector<uint8_t> before = state(s);
     const tresult got =
         call([&] { return s.fx.processor->setBusArrangements(in, numIns, out, numOuts); });

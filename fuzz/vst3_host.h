@@ -173,12 +173,14 @@ public:
     uint32_t references = 0;
 };
 
-// One instance through the interfaces a host holds, each with a reference of its own.
+// One instance through the interfaces a host holds, each with a reference of its own, and which
+// of the factory's classes it is.
 struct Vst3Instance {
     IComponent* component = nullptr;
     IAudioProcessor* processor = nullptr;
     IEditController* controller = nullptr;
     IUnitInfo* units = nullptr;
+    bool stereoClass = false;  // Tavrenix Stereo: a stereo input only, Spread in PAN's place
 };
 
 constexpr int32_t kMaxFrames = 4100;
@@ -190,8 +192,8 @@ constexpr int32_t kDefaultLongest = 4096;  // the edition's own, before a setup 
 struct Slot {
     Vst3Instance fx;
     bool active = false;
-    bool stereo = false;
-    bool clean = true;  // every input sample so far finite with |x| <= 1
+    bool stereo = false;  // the input bus is stereo (the stereo class's always is)
+    bool clean = true;    // every input sample so far finite with |x| <= 1
     int32_t longest = kDefaultLongest;
     GuardedAudio buffers[kBuffers];
 };

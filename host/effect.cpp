@@ -88,17 +88,34 @@ std::unique_ptr<Effect> openEffect(const std::string& choice, const OpenSettings
 std::unique_ptr<PluginSource> openSource(const std::string& choice,
                                          const std::vector<std::string>& lv2Folders,
                                          std::string& error) {
+    OpenFailure failure = OpenFailure::Load;
+    return openSource(choice, lv2Folders, {}, error, failure);
+}
+
+std::unique_ptr<PluginSource> openSource(const std::string& choice,
+                                         const std::vector<std::string>& lv2Folders,
+                                         const std::string& vst3Class, std::string& error,
+                                         OpenFailure& failure) {
+    failure = OpenFailure::Load;
     std::error_code fsError;
     const bool exists = fs::exists(choice, fsError);
     const bool folder = exists && fs::is_directory(choice, fsError);
 #if TAVRENIX_HOST_VST3
-    if (folder && namesVst3Bundle(choice)) return openVst3Source(choice, error);
+    if (folder && namesVst3Bundle(choice)) return openVst3Source(choice, vst3Class, error, failure);
 #else
     if (folder && namesVst3Bundle(choice)) {
         error = "plug-in " + choice + ": this build cannot load VST 3 bundles";
         return nullptr;
     }
 #endif
+    // Only a VST 3 module holds classes to choose among; a VST library is one effect, and an
+    // LV2 plug-in is chosen by its URI.
+    if (!vst3Class.empty() && (exists || looksLikeUri(choice))) {
+        failure = OpenFailure::Class;
+        error = std::string("a class is chosen only in a VST 3 bundle; ") + choice + " is " +
+                (exists && !folder ? "a VST plug-in" : "an LV2 plug-in");
+        return nullptr;
+    }
     if (exists && !folder) return openVstSource(choice, error);
 #if TAVRENIX_HOST_LV2
     if (folder) return openLv2BundleSource(choice, error);

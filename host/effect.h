@@ -64,6 +64,12 @@ struct Bus {
     bool active = true;  // switched on for the instance, as the plug-in's default has it
 };
 
+// One of a VST 3 module's audio effect classes.
+struct ModuleClass {
+    std::string name;
+    std::string cid;  // 32 hex digits, its bytes in order
+};
+
 struct Description {
     Format format = Format::Vst;
     std::string id;  // the VST library's or VST 3 bundle's path, or the LV2 plug-in's URI
@@ -75,9 +81,11 @@ struct Description {
     std::vector<std::string> bundlePlugins;  // LV2: every plug-in's URI in its bundle, sorted
     std::string subCategories;               // VST 3: "Fx|Delay", as the factory gives them
     std::vector<Port> audioInputs, audioOutputs, otherPorts;
-    std::vector<Bus> buses;               // VST 3's audio buses, inputs first
-    std::vector<Control> controls;        // inputs, by index
-    std::vector<Control> controlOutputs;  // by index
+    std::vector<Bus> buses;                  // VST 3's audio buses, inputs first
+    std::string classId;                     // VST 3: the class's CID, as ModuleClass has it
+    std::vector<ModuleClass> moduleClasses;  // VST 3: every audio class of its module, in order
+    std::vector<Control> controls;           // inputs, by index
+    std::vector<Control> controlOutputs;     // by index
     std::vector<std::string> requiredFeatures, optionalFeatures;
     std::vector<AudioPath> paths;  // the audio calls it offers, the usual one first
     int32_t programs = 0;
@@ -176,6 +184,17 @@ protected:
 std::unique_ptr<PluginSource> openSource(const std::string& choice,
                                          const std::vector<std::string>& lv2Folders,
                                          std::string& error);
+
+// Why a source was not opened: what the choice names could not be loaded, or it loaded and the
+// class asked for is not among its classes, or a class was asked of a format that has none.
+enum class OpenFailure { Load, Class };
+
+// As above, with the class of a VST 3 module to make: its name (in any case) or its CID in 32
+// hex digits; empty for the first audio effect. A class asked of a VST or LV2 plug-in is refused.
+std::unique_ptr<PluginSource> openSource(const std::string& choice,
+                                         const std::vector<std::string>& lv2Folders,
+                                         const std::string& vst3Class, std::string& error,
+                                         OpenFailure& failure);
 
 // Opens what choice names: a VST library's path, a VST 3 bundle's folder (X.vst3, its first
 // audio effect), an LV2 bundle's folder (the one plug-in in it)

@@ -52,7 +52,8 @@ std::vector<std::string> flagNames(const ParameterInfo& info) {
 
 class Vst3Effect final : public Effect {
 public:
-    Vst3Effect(std::shared_ptr<vst3host::Module> module, const vst3host::ClassChoice& choice)
+    Vst3Effect(std::shared_ptr<vst3host::Module> module, const vst3host::ClassChoice& choice,
+               const std::vector<ModuleClass>& classes)
         : module_(std::move(module)), context_(toolName()) {
         Description& d = description_;
         d.format = Format::Vst3;
@@ -63,6 +64,8 @@ public:
         d.version = choice.version;
         d.pluginClass = "Audio Module Class";
         d.subCategories = choice.subCategories;
+        d.classId = vst3host::cidText(choice.cid);
+        d.moduleClasses = classes;
         d.paths = {AudioPath::Run};
         // Every processor is handed a process context, whether it reads the tempo or not.
         d.followsTempo = true;
@@ -315,10 +318,14 @@ private:
 class Vst3Source final : public PluginSource {
 public:
     Vst3Source(std::shared_ptr<vst3host::Module> module, vst3host::ClassChoice choice)
-        : module_(std::move(module)), choice_(std::move(choice)) {}
+        : module_(std::move(module)), choice_(std::move(choice)) {
+        for (const vst3host::ClassChoice& c : module_->audioClasses()) {
+            classes_.push_back({c.name, vst3host::cidText(c.cid)});
+        }
+    }
 
     std::unique_ptr<Effect> make(const OpenSettings& settings, std::string& error) override {
-        auto effect = std::make_unique<Vst3Effect>(module_, choice_);
+        auto effect = std::make_unique<Vst3Effect>(module_, choice_, classes_);
         if (!effect->create(choice_.cid, settings, error)) return nullptr;
         return effect;
     }
@@ -326,15 +333,23 @@ public:
 private:
     std::shared_ptr<vst3host::Module> module_;
     vst3host::ClassChoice choice_;
+    std::vector<ModuleClass> classes_;  // every audio class of the module, for the listing
 };
 
 }  // namespace
 
-std::unique_ptr<PluginSource> openVst3Source(const std::string& bundle, std::string& error) {
+std::unique_ptr<PluginSource> openVst3Source(const std::string& bundle, const std::string& wanted,
+                                             std::string& error, OpenFailure& failure) {
+    failure = OpenFailure::Load;
     auto module = vst3host::Module::open(bundle, error);
     if (!module) return nullptr;
     vst3host::ClassChoice choice;
-    if (!module->audioClass(choice, error)) return nullptr;
+    if (!module->audioClass(wanted, choice, error)) {
+        // A module without any audio effect is a broken plug-in whatever was asked; one that has
+        // some but not the one named was asked for what it does not have.
+        if (!wanted.empty() && !module->audioClasses().empty()) failure = OpenFailure::Class;
+        return nullptr;
+    }
     return std::make_unique<Vst3Source>(std::move(module), std::move(choice));
 }
 

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -18,6 +19,8 @@ namespace fs = std::filesystem;
 
 // The category every audio effect's processor class is filed under.
 constexpr char kAudioModuleClass[] = "Audio Module Class";
+// Far more classes than any module makes: a count beyond it is damage, read no further.
+constexpr int32_t kMaxClasses = 1024;
 
 using EntryProc = bool (*)(void*);
 using ExitProc = bool (*)();
@@ -38,7 +41,26 @@ fs::path folderOf(const std::string& bundle) {
     return folder;
 }
 
+// ASCII letters in lower case, so that a class's name and a CID match in any case.
+std::string folded(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
 }  // namespace
+
+std::string cidText(const TUID cid) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (std::size_t i = 0; i < sizeof(TUID); ++i) {
+        const auto byte = static_cast<unsigned char>(cid[i]);
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0x0f];
+    }
+    return text;
+}
 
 const char* moduleArchitecture() {
 #if defined(__x86_64__)
@@ -107,26 +129,27 @@ Module::~Module() {
 
 void* Module::symbol(const char* name) const { return dlsym(handle_, name); }
 
-bool Module::audioClass(ClassChoice& choice, std::string& error) const {
+std::vector<ClassChoice> Module::audioClasses() const {
     const vsthost::FloatingPointModesKept modes;
+    ClassChoice common;
     PFactoryInfo info{};
     if (factory_->getFactoryInfo(&info) == kResultOk) {
-        choice.factoryVendor = narrow(info.vendor, sizeof info.vendor);
-        choice.url = narrow(info.url, sizeof info.url);
-        choice.email = narrow(info.email, sizeof info.email);
+        common.factoryVendor = narrow(info.vendor, sizeof info.vendor);
+        common.url = narrow(info.url, sizeof info.url);
+        common.email = narrow(info.email, sizeof info.email);
     }
     void* obj = nullptr;
     IPluginFactory2* factory2 = nullptr;
     if (factory_->queryInterface(iid::kIPluginFactory2.bytes, &obj) == kResultOk) {
         factory2 = static_cast<IPluginFactory2*>(obj);
     }
-    const int32_t count = factory_->countClasses();
-    bool found = false;
-    for (int32_t i = 0; i < count && !found; ++i) {
+    std::vector<ClassChoice> classes;
+    const int32_t count = std::clamp(factory_->countClasses(), 0, kMaxClasses);
+    for (int32_t i = 0; i < count; ++i) {
         PClassInfo plain{};
         if (factory_->getClassInfo(i, &plain) != kResultOk) continue;
         if (narrow(plain.category, sizeof plain.category) != kAudioModuleClass) continue;
-        found = true;
+        ClassChoice choice = common;
         std::memcpy(choice.cid, plain.cid, sizeof choice.cid);
         choice.name = narrow(plain.name, sizeof plain.name);
         PClassInfo2 rich{};
@@ -136,13 +159,36 @@ bool Module::audioClass(ClassChoice& choice, std::string& error) const {
             choice.sdkVersion = narrow(rich.sdkVersion, sizeof rich.sdkVersion);
             choice.subCategories = narrow(rich.subCategories, sizeof rich.subCategories);
         }
+        classes.push_back(std::move(choice));
     }
     if (factory2 != nullptr) factory2->release();
-    if (!found) {
+    return classes;
+}
+
+bool Module::audioClass(const std::string& wanted, ClassChoice& choice, std::string& error) const {
+    const std::vector<ClassChoice> classes = audioClasses();
+    if (classes.empty()) {
         error = "plug-in " + bundle_ + " has no audio effect (no class of category \"" +
-                kAudioModuleClass + "\" among its " + std::to_string(count) + ")";
+                kAudioModuleClass + "\" among its " +
+                std::to_string(std::max(factory_->countClasses(), 0)) + ")";
+        return false;
     }
-    return found;
+    if (wanted.empty()) {
+        choice = classes.front();
+        return true;
+    }
+    const std::string key = folded(wanted);
+    for (const ClassChoice& c : classes) {
+        if (folded(c.name) == key || folded(cidText(c.cid)) == key) {
+            choice = c;
+            return true;
+        }
+    }
+    std::string names;
+    for (const ClassChoice& c : classes) names += (names.empty() ? "\"" : ", \"") + c.name + "\"";
+    error = "plug-in " + bundle_ + " has no audio class \"" + wanted +
+            "\"; its audio classes: " + names;
+    return false;
 }
 
 }  // namespace tavrenix::vst3host

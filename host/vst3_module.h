@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "vst3/abi/factory.h"
 
@@ -24,6 +25,9 @@ struct ClassChoice {
     std::string factoryVendor, url, email;
 };
 
+// A CID as 32 hex digits, its bytes in order ("54617672...").
+std::string cidText(const vst3::TUID cid);
+
 class Module {
 public:
     // Loads the bundle's module; null with one line in error if the folder has no module for
@@ -37,9 +41,13 @@ public:
     vst3::IPluginFactory* factory() const { return factory_; }
     const std::string& bundle() const { return bundle_; }
 
-    // The first class of category "Audio Module Class", with its texts from the richest factory
-    // record the module offers; false with one line in error if there is none.
-    bool audioClass(ClassChoice& choice, std::string& error) const;
+    // Every class of category "Audio Module Class", in the factory's order, each with its texts
+    // from the richest factory record the module offers.
+    std::vector<ClassChoice> audioClasses() const;
+
+    // The audio class wanted names: its name, in any case, or its CID in 32 hex digits; an empty
+    // wanted is the first. False with one line in error if there is none, naming those there are.
+    bool audioClass(const std::string& wanted, ClassChoice& choice, std::string& error) const;
 
 private:
     Module(void* handle, std::string bundle) : handle_(handle), bundle_(std::move(bundle)) {}

@@ -82,6 +82,15 @@ ardour_input() {
     [[ "$FRAMES" =~ ^[1-9][0-9]*$ ]] || stop "soxi cannot tell the length of $file"
 }
 
+# Makes the stereo input in DIR from the mono input IN: its left channel IN itself, its right the
+# same reversed, as DIR/right.wav (the second file Ardour's stereo track imports) and both
+# together as DIR/stereo.wav (what tavrenix-render is given).
+ardour_stereo_input() {
+    local in=$1 dir=$2
+    sox "$in" "$dir/right.wav" reverse && sox -M "$in" "$dir/right.wav" "$dir/stereo.wav" ||
+        stop "sox cannot make the stereo input"
+}
+
 # After a failed session: the scripts' lines and Ardour's errors from the log, and a failure.
 ardour_failed() {
     local log=$1 rc=$2

@@ -96,8 +96,7 @@ done
 STEREO_CONTROLS="Delay=0.25,Effect=87.5,Feedback=75,SweepTime=1250,Range=1.25,SWEEP=1,Spread=1"
 job=$WORK/stereo
 mkdir -p "$job"
-sox "$IN" "$job/right.wav" reverse && sox -M "$IN" "$job/right.wav" "$job/stereo.wav" ||
-    stop "sox cannot make the stereo input"
+ardour_stereo_input "$IN" "$job"
 echo "lv2-ardour: stereo: Ardour's bounce of $STEREO_URI on a stereo track, with $STEREO_CONTROLS"
 t0=$SECONDS
 if LV2_PATH=$WORK/lv2 ardour_run "$job/ardour.log" "$SESSION" bounce "$job" "$IN,$job/right.wav" \

@@ -14,7 +14,8 @@
 # it in Ardour's plug-in cache, runs it on a mono track over an imported sound file at 44.1 kHz
 # and at 48 kHz, with the parameters set in their units, and what it renders (the track's bounce
 # with processing, and an export of the master bus through the running engine) is, bit for bit,
-# what tavrenix-render plays through the same bundle with the same values. A session saved with
+# what tavrenix-render plays through the same bundle with the same values; Tavrenix Stereo, on a
+# stereo track, bounces what tavrenix-render --class "Tavrenix Stereo" plays. A session saved with
 # the plug-in's state and reopened in a fresh process renders the same bits again, also when the
 # plug-in's state is all that is left to restore the values. The Lua scripts are in
 # tests/vst3/ardour/ and tests/ardour/; KEEP_WORK=1 leaves the work folder in place.
@@ -148,6 +149,46 @@ for j in "${JOBS[@]}"; do
     ardour_compare "$job" "$kind" "$name: Ardour's $kind holds what tavrenix-render plays" \
         "$name: Ardour's $kind differs from tavrenix-render" "$job/reference.wav" "${made[@]}"
     [ -n "$save" ] && saved+=("$name $rate")
+done
+
+# ---- Tavrenix Stereo on a stereo track ----------------------------------------------------------
+# The input's left channel is the mono input, its right the same reversed; Ardour's track holds
+# the two as one region of two channels. Spread in its units, as its list's steps count them (0
+# for 0°, 1 for 90°, 2 for 180°), as Ardour and tavrenix-render both take it.
+STEREO_JOBS=(
+    "stereo 44100 Delay=0.25,Effect=87.5,Feedback=75,Sweep_Time=1250,Range=1.25,Sweep=1,Spread=1"
+    "stereo48 48000 Delay=1.5,Effect=62.5,Feedback=50,Sweep_Time=300,Range=0.75,Sweep=2,Spread=0"
+)
+for j in "${STEREO_JOBS[@]}"; do
+    read -r name rate list <<<"$j"
+    job=$WORK/$name
+    mkdir -p "$job"
+    ardour_stereo_input "${INPUT[$rate]}" "$job"
+    echo "vst3-ardour: $name: Ardour's bounce of Tavrenix Stereo on a stereo track at $rate Hz," \
+        "with $list"
+    t0=$SECONDS
+    if ardour_run "$job/ardour.log" "$SESSION" bounce "$job" "$rate" \
+        "${INPUT[$rate]},$job/right.wav" "${LENGTH[$rate]}" "$((rate * TAIL_SECONDS))" "$list" \
+        "$HOME/.vst3/tavrenix.vst3"; then
+        ardour_said "$job/ardour.log"
+        pass "$name: Ardour ran Tavrenix Stereo on a stereo track and bounced, in $((SECONDS - t0)) s"
+    else
+        ardour_failed "$job/ardour.log" $? "$name: the Ardour session failed"
+        continue
+    fi
+    mapfile -t made <"$job/made.txt"
+    params=()
+    IFS=, read -r -a settings <<<"$list"
+    for p in "${settings[@]}"; do params+=(--param "${p//_/ }"); done
+    if ! "$RENDER" "$job/stereo.wav" "$job/reference.wav" --plugin "$BUNDLE" \
+        --class "Tavrenix Stereo" "${params[@]}" --tail "$TAIL_SECONDS" --quiet; then
+        fail "$name: tavrenix-render --class \"Tavrenix Stereo\" failed"
+        continue
+    fi
+    ardour_compare "$job" bounce \
+        "$name: Ardour's bounce holds what tavrenix-render --class \"Tavrenix Stereo\" plays" \
+        "$name: Ardour's bounce differs from tavrenix-render --class \"Tavrenix Stereo\"" \
+        "$job/reference.wav" "${made[@]}"
 done
 
 # ---- the saved session, reopened ----------------------------------------------------------------

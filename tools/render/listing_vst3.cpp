@@ -48,6 +48,7 @@ void vst3Text(std::ostream& out, const fxhost::Effect& plugin) {
     const fxhost::Description& d = plugin.description();
     out << "plug-in        " << printable(d.id) << " (VST 3)\n";
     out << "name           " << printable(d.name) << "\n";
+    out << "class ID       " << d.classId << "\n";
     out << "vendor         " << printable(d.vendor) << "\n";
     out << "version        " << printable(d.version) << "\n";
     out << "category       " << printable(d.pluginClass) << "\n";
@@ -57,6 +58,12 @@ void vst3Text(std::ostream& out, const fxhost::Effect& plugin) {
     out << "audio outputs  " << d.audioOutputs.size() << "\n";
     out << "parameters     " << d.controls.size() << "\n";
     out << "sample rate    " << d.sampleRate << " Hz (the listing's)\n";
+
+    out << "\naudio classes (--class NAME or CID)\n";
+    for (const fxhost::ModuleClass& c : d.moduleClasses) {
+        out << "  " << c.cid << "  |" << printable(c.name) << "|"
+            << (c.cid == d.classId ? "  (this one)" : "") << "\n";
+    }
 
     out << "\nbuses\n";
     std::size_t inputs = 0, outputs = 0;
@@ -90,6 +97,10 @@ void vst3Json(std::ostream& out, const fxhost::Effect& plugin) {
                          {"channels", b.channels},
                          {"active", b.active}});
     }
+    json classes = json::array();
+    for (const fxhost::ModuleClass& c : d.moduleClasses) {
+        classes.push_back({{"name", c.name}, {"cid", c.cid}});
+    }
     json parameters = json::array();
     for (const Control& c : d.controls) {
         json points = json::array();
@@ -113,6 +124,8 @@ void vst3Json(std::ostream& out, const fxhost::Effect& plugin) {
         {"bundle", d.id},
         {"module", d.bundle},
         {"name", d.name},
+        {"classId", d.classId},
+        {"classes", classes},
         {"vendor", d.vendor},
         {"version", d.version},
         {"category", d.pluginClass},

@@ -49,6 +49,7 @@ struct Options {
     std::string outputDir;
     std::optional<int> jobs;
     std::string plugin;
+    std::optional<std::string> vst3Class;  // --class
     tavrenix::render::PluginSettings setup;
     std::string path = "replacing";
     int32_t blockSize = 512;
@@ -72,9 +73,17 @@ std::string pluginPath(const Options& o) {
     return path;
 }
 
+// What --class names, checked before anything is loaded; empty without it.
+std::string vst3Class(const Options& o) {
+    if (!o.vst3Class) return {};
+    const std::string name = tavrenix::render::trimmed(*o.vst3Class);
+    if (name.empty()) throw UsageError("--class takes a VST 3 class's name or CID, not nothing");
+    return name;
+}
+
 int list(const Options& o) {
     const std::string path = pluginPath(o);
-    auto plugin = tavrenix::render::loadPlugin(path, {kListingRate, o.blockSize});
+    auto plugin = tavrenix::render::loadPlugin(path, {kListingRate, o.blockSize}, vst3Class(o));
     tavrenix::render::applySettings(*plugin, o.setup);
     if (o.json) {
         tavrenix::render::listJson(std::cout, *plugin, path);
@@ -117,7 +126,7 @@ int renderOne(const Options& o, bool pathGiven) {
         o.format.empty() ? tavrenix::tools::outputFormatForPath(output)
                          : tavrenix::tools::outputFormatNamed(o.format);
     const std::string pluginFile = pluginPath(o);
-    const auto source = tavrenix::render::openPlugin(pluginFile);
+    const auto source = tavrenix::render::openPlugin(pluginFile, vst3Class(o));
     const tavrenix::render::FileOutcome outcome =
         tavrenix::render::renderFile(filePlan(o, pathGiven, *source, pluginFile), input, output,
                                      format, !o.quiet && ::isatty(STDERR_FILENO) == 1);
@@ -138,7 +147,7 @@ int renderMany(const Options& o, bool pathGiven) {
     batch.format = o.format;
     batch.jobs = o.jobs.value_or(tavrenix::render::processorCount());
     const std::string pluginFile = pluginPath(o);
-    const auto source = tavrenix::render::openPlugin(pluginFile);
+    const auto source = tavrenix::render::openPlugin(pluginFile, vst3Class(o));
     return tavrenix::render::renderBatch(batch, filePlan(o, pathGiven, *source, pluginFile));
 }
 
@@ -175,6 +184,10 @@ int main(int argc, char** argv) {
                    "from this tool's folder, as an install has it: /usr/lib/vst/tavrenix.so for "
                    "/usr/bin/tavrenix-render)")
         ->type_name("PATH|URI");
+    app.add_option("--class", o.vst3Class,
+                   "the VST 3 bundle's class to use: its name (in any case) or its CID in 32 hex "
+                   "digits (default: the module's first audio effect; --list names them all)")
+        ->type_name("NAME|CID");
     app.add_option("--program", o.setup.program,
                    "select program N (from 0) before the parameters (VST)")
         ->type_name("N")

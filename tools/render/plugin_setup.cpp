@@ -187,13 +187,6 @@ std::string findVst3Bundle(const std::string& choice) {
     return choice;
 }
 
-std::unique_ptr<fxhost::PluginSource> openPlugin(const std::string& choice) {
-    std::string error;
-    auto source = fxhost::openSource(findVst3Bundle(choice), installedLv2Folders(), error);
-    if (!source) throw ToolError(error);
-    return source;
-}
-
 std::unique_ptr<fxhost::Effect> makePlugin(fxhost::PluginSource& source, const std::string& choice,
                                            const fxhost::OpenSettings& settings) {
     std::string error;
@@ -206,12 +199,6 @@ std::unique_ptr<fxhost::Effect> makePlugin(fxhost::PluginSource& source, const s
                         " outputs; the renderer needs 0 to 256 inputs and 1 to 256 outputs");
     }
     return plugin;
-}
-
-std::unique_ptr<fxhost::Effect> loadPlugin(const std::string& choice,
-                                           const fxhost::OpenSettings& settings) {
-    // The instance keeps what it needs of the source alive.
-    return makePlugin(*openPlugin(choice), choice, settings);
 }
 
 ParameterSetting resolveParameter(const fxhost::Effect& plugin, const std::string& text) {

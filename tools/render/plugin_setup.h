@@ -36,8 +36,12 @@ std::string findVst3Bundle(const std::string& choice);
 
 // Loads what --plugin names (a VST library, a VST 3 bundle, an LV2 URI or bundle folder; see
 // fxhost::openSource and findVst3Bundle, a URI also in installedLv2Folders()) once, for any
-// number of instances. Throws ToolError with the reason.
-std::unique_ptr<fxhost::PluginSource> openPlugin(const std::string& choice);
+// number of instances. vst3Class picks a VST 3 module's class (--class: its name in any case, or
+// its CID in 32 hex digits); empty, the first audio effect. Throws ToolError with the reason,
+// UsageError for a class the module has not (naming those it has) or a class with a VST or LV2
+// plug-in.
+std::unique_ptr<fxhost::PluginSource> openPlugin(const std::string& choice,
+                                                 const std::string& vst3Class = {});
 
 // An instance from source for the given rate and block size, keeping the tool's own
 // floating-point modes. Throws ToolError with the reason, or if its channel counts are more than
@@ -47,7 +51,8 @@ std::unique_ptr<fxhost::Effect> makePlugin(fxhost::PluginSource& source, const s
 
 // Both at once, for a tool that needs one instance.
 std::unique_ptr<fxhost::Effect> loadPlugin(const std::string& choice,
-                                           const fxhost::OpenSettings& settings);
+                                           const fxhost::OpenSettings& settings,
+                                           const std::string& vst3Class = {});
 
 // One --param: NAME=VALUE or INDEX=VALUE.
 struct ParameterSetting {

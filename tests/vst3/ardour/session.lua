@@ -17,15 +17,20 @@
 --       and renders FRAMES + TAIL samples from the start: "bounce" is the track's bounce with
 --       processing, "export" an export of the master bus through the running engine. "save"
 --       saves the session after the bounce, with the plug-in's state. Writes the names of the
---       files it made to WORK/made.txt, one a line.
+--       files it made to WORK/made.txt, one a line. With IN.wav two mono files, LEFT.wav,RIGHT.wav,
+--       the track is a stereo one and the plug-in the module's second class, Tavrenix Stereo, with
+--       its two inputs.
 --   ardour7-lua session.lua reopen SESSION WORK FRAMES TAIL
 --       Loads the session saved in the folder SESSION and bounces it again, the plug-in as the
 --       session restores it, switched off and on first (see below); the files' names go to
 --       WORK/made.txt.
 local ardour = dofile(debug.getinfo(1, "S").source:match("^@(.*/)") .. "../../ardour/common.lua")
 local say = ardour.say
--- The class's ID, as Ardour spells the VST 3 unique ID.
-local UID = "54617672656E69785377656570445633"
+-- The classes' IDs, as Ardour spells the VST 3 unique ID: the mono effect's, which a probe and a
+-- reopened session look for, and the stereo one's.
+local MONO_UID = "54617672656E69785377656570445633"
+local STEREO_UID = "54617672656E6978537472656F563533"
+local UID = MONO_UID
 
 local function usage()
     error("usage: session.lua probe WORK | bounce|export WORK RATE IN.wav FRAMES TAIL PARAMETERS "
@@ -33,21 +38,26 @@ local function usage()
 end
 
 -- Every VST 3 plug-in Ardour lists under the class's ID.
-local function listed()
+local function listed(uid)
     local found = {}
     for p in ARDOUR.LuaAPI.list_plugins():iter() do
-        if p.type == ARDOUR.PluginType.VST3 and p.unique_id == UID then found[#found + 1] = p end
+        if p.type == ARDOUR.PluginType.VST3 and p.unique_id == uid then found[#found + 1] = p end
     end
     return found
 end
 
 if arg[1] == "probe" then
     local s = ardour.new_session(arg[2] .. "/probe", "probe", 48000)
-    local n = #listed()
-    local p = ARDOUR.LuaAPI.new_plugin(s, UID, ARDOUR.PluginType.VST3, "")
+    for _, uid in ipairs({ MONO_UID, STEREO_UID }) do
+        local n = #listed(uid)
+        local p = ARDOUR.LuaAPI.new_plugin(s, uid, ARDOUR.PluginType.VST3, "")
+        if n ~= 0 or not p:isnil() then
+            close_session()
+            error("Ardour knows a Tavrenix VST 3 plug-in " .. uid .. " already")
+        end
+        say("no VST 3 plug-in %s is known before the bundle is scanned", uid)
+    end
     close_session()
-    if n ~= 0 or not p:isnil() then error("Ardour knows a Tavrenix VST 3 plug-in already") end
-    say("no VST 3 plug-in %s is known before the bundle is scanned", UID)
     os.exit(0)
 end
 
@@ -77,9 +87,10 @@ end
 -- plainParamToNormalized of each, as a float, which is what tavrenix-render does with the same
 -- text. Each must read back as the float it was given. It goes in switched off and is switched
 -- on only when every parameter is set, so that the first block it plays takes them all at once,
--- as the reference render applies them before its first block.
-local function insert_plugin(s, track, settings, bundle)
-    local found = listed()
+-- as the reference render applies them before its first block. The stereo class takes the
+-- track's two channels on its stereo input bus.
+local function insert_plugin(s, track, settings, bundle, inputs)
+    local found = listed(UID)
     assert(#found == 1, "Ardour lists " .. #found .. " VST 3 plug-ins " .. UID .. ", not one")
     local module = found[1].path
     assert(module:sub(1, #bundle + 1) == bundle .. "/",
@@ -88,8 +99,8 @@ local function insert_plugin(s, track, settings, bundle)
     assert(not proc:isnil(), "Ardour cannot make the VST 3 plug-in " .. UID)
     assert(track:add_processor_by_index(proc, 0, nil, false) == 0, "the track refuses the plug-in")
     local plugin = proc:to_insert():plugin(0)
-    assert(proc:input_streams():n_audio() == 1 and proc:output_streams():n_audio() == 2,
-        "the plug-in does not run as one input and two outputs")
+    assert(proc:input_streams():n_audio() == inputs and proc:output_streams():n_audio() == 2,
+        "the plug-in does not run as " .. inputs .. " inputs and two outputs")
     local index = parameter_indices(plugin)
     for _, p in ipairs(settings) do
         local i = index[p[1]]
@@ -122,7 +133,8 @@ if kind == "reopen" then
     local proc = track:nth_plugin(0)
     assert(not proc:isnil(), "the reopened track holds no plug-in")
     local plugin = proc:to_insert():plugin(0)
-    assert(plugin:unique_id() == UID, "the reopened track's plug-in is " .. plugin:unique_id())
+    assert(plugin:unique_id() == MONO_UID,
+        "the reopened track's plug-in is " .. plugin:unique_id())
     proc:deactivate()
     proc:activate()
     local shown = {}
@@ -143,11 +155,15 @@ local work, rate, input = arg[2], math.tointeger(tonumber(arg[3])), arg[4]
 local frames, tail = math.tointeger(tonumber(arg[5])), math.tointeger(tonumber(arg[6]))
 local settings, bundle, save = ardour.parse_settings(arg[7]), arg[8], arg[9]
 assert(save == nil or (save == "save" and kind == "bounce"), "only a bounce saves")
+local inputs = {}
+for file in input:gmatch("[^,]+") do inputs[#inputs + 1] = file end
+assert(#inputs == 1 or #inputs == 2, "IN.wav is one file, or two for the stereo class")
+if #inputs == 2 then UID = STEREO_UID end
 
-local s, track = ardour.new_with_file(work .. "/session", rate, input, frames)
+local s, track = ardour.new_with_file(work .. "/session", rate, inputs, frames)
 if kind == "bounce" then
     ardour.stop_engine()
-    insert_plugin(s, track, settings, bundle)
+    insert_plugin(s, track, settings, bundle, #inputs)
     made = ardour.bounce(track, frames + tail, "bounce")
     if save then
         assert(s:save_state("", false, false, false, false, false) == 0, "cannot save the session")
@@ -155,7 +171,7 @@ if kind == "bounce" then
     end
 else
     -- The settings leave the sweep still: the engine plays the plug-in for an unknown time first.
-    insert_plugin(s, track, settings, bundle)
+    insert_plugin(s, track, settings, bundle, #inputs)
     made = ardour.export(s, work .. "/export", frames + tail)
 end
 close_session()

@@ -83,6 +83,34 @@ const ErrorCase kCases[] = {
          return tavrenixWith(f, {"--preset", "Classic"});
      },
      "unknown preset 'Classic' for ", 2},
+    {"a class the module lacks",
+     [](const Files& f) {
+         return tavrenixWith(f, {"--class", "Tavrenix Mono"});
+     },
+     "has no audio class \"Tavrenix Mono\"; its audio classes: \"Tavrenix\", \"Tavrenix Stereo\"",
+     2},
+    {"a CID one digit short",
+     [](const Files& f) {
+         return tavrenixWith(f, {"--class", "54617672656E6978537472656F56353"});
+     },
+     "has no audio class \"54617672656E6978537472656F56353\"", 2},
+    {"an empty class",
+     [](const Files& f) {
+         return tavrenixWith(f, {"--class", " "});
+     },
+     "--class takes a VST 3 class's name or CID, not nothing", 2},
+    {"a class with the VST edition",
+     [](const Files& f) {
+         return std::vector<std::string>{f.shortInput(), f.out(), "--class", "Tavrenix"};
+     },
+     "a class is chosen only in a VST 3 bundle; ", 2},
+    {"a class with an LV2 plug-in",
+     [](const Files& f) {
+         return std::vector<std::string>{f.shortInput(), f.out(),
+                                         "--plugin",     "urn:tavrenix:tavrenix-stereo",
+                                         "--class",      "Tavrenix"};
+     },
+     "a class is chosen only in a VST 3 bundle; urn:tavrenix:tavrenix-stereo is an LV2 plug-in", 2},
 };
 
 class Vst3RenderErrors : public ::testing::TestWithParam<ErrorCase> {};
