@@ -1,0 +1,76 @@
+// What the browser edition's tests share: the build they test, a test signal, the native
+// renderer's renders through the LV2 edition, and bit-for-bit comparison.
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { decodeWav, encodeWav } from "../../web/wav.js";
+
+export const build = path.resolve(process.env.TAVRENIX_WEB_BUILD ?? "build/web");
+export const site = path.join(build, "site");
+export const work = fs.mkdtempSync(path.join(os.tmpdir(), "tavrenix-web-"));
+
+export const rates = [44100, 48000, 96000];
+
+// Settings in the controls' units, by symbol, that reach every corner the paths have: each sweep
+// shape, the ends of every range, feedback that rings, and the pan off centre.
+export const settings = [
+  {},
+  { delay: 1.2, sweep: 1, feedback: 80 },
+  { sweep: 0, delay: 0.05, effect: 100, feedback: 95 },
+  { pan: -100, range: 1.5151515, sweep_time: 300, feedback: 100 },
+  { pan: 37.5, effect: 3, sweep: 2, sweep_time: 20000, delay: 0.3 },
+  { pan: 100, delay: 0, range: 0, sweep: 1, effect: 0.3 },
+];
+
+// Half a second of noise bursts, a swept tone and impulses, the same on every run.
+export function testSignal(rate, seconds = 0.5) {
+  const samples = new Float32Array(Math.round(rate * seconds));
+  let seed = 12345;
+  for (let i = 0; i < samples.length; i += 1) {
+    seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+    const noise = (seed / 2 ** 32) * 2 - 1;
+    const t = i / rate;
+    const burst = Math.floor(t * 8) % 2 === 0 ? 0.5 * noise : 0;
+    samples[i] = burst + 0.3 * Math.sin(2 * Math.PI * (200 + 2000 * t) * t);
+    if (i % 5003 === 0) samples[i] = 0.9;
+  }
+  return samples;
+}
+
+export function writeInput(name, samples, rate) {
+  const file = path.join(work, name);
+  fs.writeFileSync(file, Buffer.from(encodeWav([samples], rate)));
+  return file;
+}
+
+// tavrenix-render's render of a file through the LV2 edition, as { left, right }.
+export function nativeRender(input, controls = {}, { tail = 0, preset } = {}) {
+  const output = path.join(work, `native-${process.hrtime.bigint()}.wav`);
+  const args = [input, output, "--plugin", path.join(build, "tavrenix.lv2"), "--quiet"];
+  if (preset !== undefined) args.push("--preset", preset);
+  for (const [symbol, value] of Object.entries(controls)) args.push("--param", `${symbol}=${value}`);
+  args.push("--tail", String(tail));
+  execFileSync(path.join(build, "tavrenix-render"), args, { stdio: ["ignore", "ignore", "inherit"] });
+  const { channels } = decodeWav(fs.readFileSync(output).buffer);
+  fs.rmSync(output);
+  return { left: channels[0], right: channels[1] };
+}
+
+// Where two renders first differ bit for bit, or null where they are the same.
+export function firstDifference(a, b) {
+  for (const side of ["left", "right"]) {
+    const x = new Uint32Array(a[side].buffer, a[side].byteOffset, a[side].length);
+    const y = new Uint32Array(b[side].buffer, b[side].byteOffset, b[side].length);
+    if (x.length !== y.length) return `${side}: ${x.length} frames against ${y.length}`;
+    for (let i = 0; i < x.length; i += 1) {
+      if (x[i] !== y[i]) return `${side}[${i}]: ${a[side][i]} against ${b[side][i]}`;
+    }
+  }
+  return null;
+}
+
+export function label(controls) {
+  const text = Object.entries(controls).map(([k, v]) => `${k}=${v}`).join(" ");
+  return text === "" ? "defaults" : text;
+}

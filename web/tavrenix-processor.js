@@ -1,0 +1,98 @@
+// The AudioWorklet side of the browser edition: one instance of the WebAssembly module per node,
+// fed one render quantum at a time. Each control is a k-rate AudioParam in its unit; a value that
+// changes between quanta reaches the effect along its ramp, as a control moved in an LV2 host
+// does, and the values the node starts with are taken at once.
+import { controls } from "./tavrenix-table.js";
+import { wasiImports } from "./wasi.js";
+
+// How often the node tells the page where the delay stands: about thirty times a second.
+const REPORTS_PER_SECOND = 30;
+
+class TavrenixProcessor extends AudioWorkletProcessor {
+  static get parameterDescriptors() {
+    return controls.map((c) => ({
+      name: c.symbol,
+      defaultValue: c.defaultValue,
+      minValue: c.minimum,
+      maxValue: c.maximum,
+      automationRate: "k-rate",
+    }));
+  }
+
+  constructor(options) {
+    super();
+    this.handle = 0;
+    this.last = controls.map(() => Number.NaN);
+    this.sinceReport = 0;
+    // An offline render has no one to tell.
+    this.reports = options.processorOptions.reports !== false;
+    this.reportEvery = Math.round(sampleRate / REPORTS_PER_SECOND);
+    this.port.onmessage = (event) => this.receive(event.data);
+    try {
+      this.start(options.processorOptions.module);
+      this.port.postMessage({ type: "ready" });
+    } catch (error) {
+      this.port.postMessage({ type: "error", message: String(error.message ?? error) });
+    }
+  }
+
+  start(bytes) {
+    const module = new WebAssembly.Module(bytes);
+    let memory = null;
+    const instance = new WebAssembly.Instance(
+      module,
+      wasiImports(module, () => memory),
+    );
+    memory = instance.exports.memory;
+    this.api = instance.exports;
+    // A module without an entry point runs its static constructors here.
+    this.api._initialize?.();
+    this.handle = this.api.tavrenix_create(sampleRate);
+    if (this.handle === 0) {
+      throw new RangeError(`Tavrenix does not play at ${sampleRate} Hz`);
+    }
+    // The module's memory never grows, so these views stay valid.
+    this.frames = this.api.tavrenix_block_frames();
+    const view = (at) => new Float32Array(memory.buffer, at, this.frames);
+    this.input = view(this.api.tavrenix_input(this.handle));
+    this.left = view(this.api.tavrenix_left(this.handle));
+    this.right = view(this.api.tavrenix_right(this.handle));
+  }
+
+  receive(message) {
+    if (message?.type === "dispose" && this.handle !== 0) {
+      this.api.tavrenix_free(this.handle);
+      this.handle = 0;
+    }
+  }
+
+  process(inputs, outputs, parameters) {
+    if (this.handle === 0) return false;
+    for (const c of controls) {
+      const value = parameters[c.symbol][0];
+      if (value !== this.last[c.index]) {
+        this.last[c.index] = value;
+        this.api.tavrenix_set_control(this.handle, c.index, value, 1);
+      }
+    }
+    const [left, right] = outputs[0];
+    const frames = Math.min(left.length, this.frames);
+    const channel = inputs[0]?.[0];
+    if (channel && channel.length >= frames) {
+      this.input.set(channel.subarray(0, frames));
+    } else {
+      this.input.fill(0, 0, frames);
+    }
+    this.api.tavrenix_run(this.handle, frames);
+    left.set(this.left.subarray(0, frames));
+    right?.set(this.right.subarray(0, frames));
+    this.sinceReport += frames;
+    if (this.reports && this.sinceReport >= this.reportEvery) {
+      this.sinceReport = 0;
+      this.port.postMessage({ type: "delay", ms: this.api.tavrenix_delay_ms(this.handle) });
+    }
+    return true;
+  }
+}
+
+registerProcessor("tavrenix", TavrenixProcessor);
