@@ -5,6 +5,9 @@
 import { controls } from "./tavrenix-table.js";
 import { wasiImports } from "./wasi.js";
 
+// The frames of a render quantum, as Web Audio has always had it.
+const QUANTUM = 128;
+
 // How often the node tells the page where the delay stands: about thirty times a second.
 const REPORTS_PER_SECOND = 30;
 
@@ -57,6 +60,8 @@ class TavrenixProcessor extends AudioWorkletProcessor {
     this.input = view(this.api.tavrenix_input(this.handle));
     this.left = view(this.api.tavrenix_left(this.handle));
     this.right = view(this.api.tavrenix_right(this.handle));
+    // The quantum's own views, made once: the audio thread makes no garbage while it plays.
+    this.quantum = [this.input, this.left, this.right].map((v) => v.subarray(0, QUANTUM));
   }
 
   receive(message) {
@@ -76,16 +81,18 @@ class TavrenixProcessor extends AudioWorkletProcessor {
       }
     }
     const [left, right] = outputs[0];
+    const [input, ourLeft, ourRight] =
+      left.length === QUANTUM ? this.quantum : [this.input, this.left, this.right];
     const frames = Math.min(left.length, this.frames);
     const channel = inputs[0]?.[0];
-    if (channel && channel.length >= frames) {
-      this.input.set(channel.subarray(0, frames));
+    if (channel?.length === frames) {
+      input.set(channel);
     } else {
-      this.input.fill(0, 0, frames);
+      input.fill(0);
     }
     this.api.tavrenix_run(this.handle, frames);
-    left.set(this.left.subarray(0, frames));
-    right?.set(this.right.subarray(0, frames));
+    left.set(frames === ourLeft.length ? ourLeft : ourLeft.subarray(0, frames));
+    right?.set(frames === ourRight.length ? ourRight : ourRight.subarray(0, frames));
     this.sinceReport += frames;
     if (this.reports && this.sinceReport >= this.reportEvery) {
       this.sinceReport = 0;
