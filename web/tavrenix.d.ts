@@ -30,7 +30,7 @@ export interface NodeOptions {
   controls?: Record<string, number>;
   /** A factory preset's label or slug, applied before `controls`. */
   preset?: string;
-  /** Whether the node reports the delay it plays (onDelay); true unless false. */
+  /** Whether the node reports the delay it plays (onDelay); by default in a live context only. */
   reports?: boolean;
 }
 

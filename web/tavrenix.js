@@ -76,7 +76,12 @@ export async function createTavrenixNode(context, options = {}) {
     channelCountMode: "explicit",
     channelInterpretation: "speakers",
     parameterData: controlValues(options.controls, options.preset),
-    processorOptions: { module: bytes, reports: options.reports !== false },
+    // An offline render has no one to tell where the delay stands, and the messages would pile
+    // up as fast as it renders.
+    processorOptions: {
+      module: bytes,
+      reports: options.reports ?? !(context instanceof OfflineAudioContext),
+    },
   });
   await new Promise((resolve, reject) => {
     node.port.onmessage = (event) => {
@@ -125,7 +130,6 @@ export async function renderOffline(samples, sampleRate, controls = {}, options 
   const node = await createTavrenixNode(context, {
     controls,
     preset: options.preset,
-    reports: false,
   });
   node.connect(context.destination);
   if (samples.length > 0) {
