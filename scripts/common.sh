@@ -15,9 +15,10 @@ TEST_PACKAGES=(valgrind clang clang-format libclang-rt-14-dev binutils zam-plugi
                g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user mda-lv2
                ecasound jalv jackd2 python3 lintian man-db unzip)
 # The browser edition's build and its tests: Debian's emscripten, Chromium to run them in, node
-# for the test driver, and python3's static server for scripts/web.sh. npm, which installs the
-# test driver, the page's linter and formatter (`npm ci`), comes with the machine's node.
-WEB_PACKAGES=(emscripten chromium nodejs python3)
+# for the test driver, python3's static server for scripts/web.sh and curl to ask it for the page.
+# npm, which installs the test driver, the page's linter and formatter (`npm ci`), comes with the
+# machine's node.
+WEB_PACKAGES=(emscripten chromium nodejs python3 curl)
 # What scripts/package.sh needs beyond the build's: the manual page's generator, dpkg-shlibdeps,
 # the cross compilers, and for the arm64 renderer the target's own libraries, from Debian's
 # multiarch packages (a NAME:ARCH here adds ARCH to dpkg's architectures).

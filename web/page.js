@@ -55,7 +55,9 @@ $("file").addEventListener("change", async () => {
   status("");
 });
 
-$("demo").addEventListener("click", () => useSound("Demo signal", DEMO_RATE, demoSignal(DEMO_RATE)));
+$("demo").addEventListener("click", () =>
+  useSound("Demo signal", DEMO_RATE, demoSignal(DEMO_RATE)),
+);
 
 async function play() {
   const context = new AudioContext({ latencyHint: "playback" });
@@ -117,14 +119,16 @@ $("render").addEventListener("click", async () => {
   $("render").disabled = true;
   status("Rendering…");
   try {
-    const { left, right } = await renderOffline(sound.samples, sound.rate, panel.values(), { tail });
+    const { left, right } = await renderOffline(sound.samples, sound.rate, panel.values(), {
+      tail,
+    });
     const blob = new Blob([encodeWav([left, right], sound.rate)], { type: "audio/wav" });
     const link = document.createElement("a");
     link.href = URL.createObjectURL(blob);
     link.download = `${sound.name.replace(/\.[^.]*$/, "")}-tavrenix.wav`;
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-    status(`Rendered ${((left.length / sound.rate) | 0)} s: ${link.download}`);
+    status(`Rendered ${(left.length / sound.rate) | 0} s: ${link.download}`);
   } catch (error) {
     status(`Cannot render: ${error.message}`);
   } finally {

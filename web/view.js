@@ -23,7 +23,10 @@ export function makeView(canvas) {
     analyser.getByteFrequencyData(bins);
     const { width, height } = canvas;
     context2d.drawImage(canvas, -1, 0);
-    const top = Math.min(bins.length, Math.round((TOP_HZ / (analyser.context.sampleRate / 2)) * bins.length));
+    const top = Math.min(
+      bins.length,
+      Math.round((TOP_HZ / (analyser.context.sampleRate / 2)) * bins.length),
+    );
     for (let y = 0; y < height; y += 1) {
       const level = bins[Math.floor(((height - 1 - y) / height) * top)];
       context2d.fillStyle = `hsl(${240 - level * 0.9} 90% ${Math.round((level / 255) * 60)}%)`;

@@ -48,7 +48,7 @@ export function decodeWav(buffer) {
     throw new Error("not a WAV file");
   }
   let format = null;
-  for (let at = 12; at + 8 <= buffer.byteLength; ) {
+  for (let at = 12; at + 8 <= buffer.byteLength;) {
     const id = text(at);
     const size = view.getUint32(at + 4, true);
     const body = at + 8;
@@ -56,8 +56,11 @@ export function decodeWav(buffer) {
     if (id === "fmt ") {
       const tag = view.getUint16(body, true);
       const bits = view.getUint16(body + 14, true);
-      const float = tag === FLOAT_FORMAT || (tag === EXTENSIBLE_FORMAT && size >= 26 &&
-        view.getUint16(body + 24, true) === FLOAT_FORMAT);
+      const float =
+        tag === FLOAT_FORMAT ||
+        (tag === EXTENSIBLE_FORMAT &&
+          size >= 26 &&
+          view.getUint16(body + 24, true) === FLOAT_FORMAT);
       if (!float || bits !== 32) throw new Error("not a 32-bit float WAV file");
       format = { count: view.getUint16(body + 2, true), rate: view.getUint32(body + 4, true) };
     } else if (id === "data") {

@@ -87,6 +87,8 @@ test("the node's memory does not grow over a ten-minute render", async () => {
   const ours = await growth("tavrenix");
   const reference = await growth("gain");
   const mib = (b) => (b / 2 ** 20).toFixed(1);
-  console.log(`memory: Tavrenix's render grew ${mib(ours)} MiB, a GainNode's ${mib(reference)} MiB`);
+  console.log(
+    `memory: Tavrenix's render grew ${mib(ours)} MiB, a GainNode's ${mib(reference)} MiB`,
+  );
   assert.ok(ours < reference + NOISE, `grew ${mib(ours)} MiB against ${mib(reference)} MiB`);
 });

@@ -17,7 +17,10 @@ const bytes = fs.readFileSync(path.join(support.site, "tavrenix.wasm"));
 function load() {
   const module = new WebAssembly.Module(bytes);
   let memory = null;
-  const instance = new WebAssembly.Instance(module, wasiImports(module, () => memory));
+  const instance = new WebAssembly.Instance(
+    module,
+    wasiImports(module, () => memory),
+  );
   memory = instance.exports.memory;
   instance.exports._initialize();
   return { api: instance.exports, memory };
@@ -72,7 +75,12 @@ test("the C interface refuses what it cannot play and ignores what it cannot tak
     assert.equal(api.tavrenix_create(rate), 0, `rate ${rate}`);
   }
   const handle = api.tavrenix_create(44100);
-  for (const [index, value] of [[-1, 0], [7, 0], [2 ** 31 - 1, 0], [0, Number.NaN]]) {
+  for (const [index, value] of [
+    [-1, 0],
+    [7, 0],
+    [2 ** 31 - 1, 0],
+    [0, Number.NaN],
+  ]) {
     assert.equal(api.tavrenix_set_control(handle, index, value, 1), 0, `${index}=${value}`);
   }
   assert.equal(api.tavrenix_set_control(handle, 2, Infinity, 1), 1);

@@ -42,7 +42,8 @@ function wavFile(name, samples) {
 async function open(file) {
   await page.setInputFiles("#file", file);
   await page.waitForFunction(
-    (name) => document.getElementById("source").textContent.startsWith(name) ||
+    (name) =>
+      document.getElementById("source").textContent.startsWith(name) ||
       document.getElementById("status").textContent.startsWith(name),
     path.basename(file),
   );
@@ -61,7 +62,8 @@ function shownValues() {
   return page.evaluate(() => {
     const values = {};
     for (const input of document.querySelectorAll("[data-symbol]")) {
-      if (input.type !== "radio" || input.checked) values[input.dataset.symbol] = Number(input.value);
+      if (input.type !== "radio" || input.checked)
+        values[input.dataset.symbol] = Number(input.value);
     }
     return values;
   });
@@ -93,7 +95,10 @@ test("a file opened, a preset, a control moved, rendered and downloaded", async 
     },
     { samples: Array.from(samples), values },
   );
-  const fromOffline = { left: Float32Array.from(offline.left), right: Float32Array.from(offline.right) };
+  const fromOffline = {
+    left: Float32Array.from(offline.left),
+    right: Float32Array.from(offline.right),
+  };
   assert.equal(support.firstDifference(downloaded, fromOffline), null);
 });
 
@@ -103,7 +108,8 @@ test("the page playing shows its controls and the sweep in a screenshot", async 
   await page.waitForFunction(() => document.getElementById("delay-now").textContent !== "–");
   await page.waitForTimeout(1500);
   const shot = await page.screenshot({ fullPage: true });
-  if (process.env.TAVRENIX_WEB_SCREENSHOT) fs.writeFileSync(process.env.TAVRENIX_WEB_SCREENSHOT, shot);
+  if (process.env.TAVRENIX_WEB_SCREENSHOT)
+    fs.writeFileSync(process.env.TAVRENIX_WEB_SCREENSHOT, shot);
   const boxes = {};
   for (const id of ["view", "controls", "play", "render", "preset"]) {
     boxes[id] = await page.locator(`#${id}`).boundingBox();

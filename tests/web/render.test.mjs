@@ -31,7 +31,12 @@ after(async () => {
 async function renderInPage(samples, rate, controls, options) {
   const out = await page.evaluate(
     async ({ samples, rate, controls, options }) => {
-      const r = await window.tavrenix.renderOffline(Float32Array.from(samples), rate, controls, options);
+      const r = await window.tavrenix.renderOffline(
+        Float32Array.from(samples),
+        rate,
+        controls,
+        options,
+      );
       return { left: Array.from(r.left), right: Array.from(r.right) };
     },
     { samples: Array.from(samples), rate, controls, options },

@@ -49,9 +49,12 @@ export function nativeRender(input, controls = {}, { tail = 0, preset } = {}) {
   const output = path.join(work, `native-${process.hrtime.bigint()}.wav`);
   const args = [input, output, "--plugin", path.join(build, "tavrenix.lv2"), "--quiet"];
   if (preset !== undefined) args.push("--preset", preset);
-  for (const [symbol, value] of Object.entries(controls)) args.push("--param", `${symbol}=${value}`);
+  for (const [symbol, value] of Object.entries(controls))
+    args.push("--param", `${symbol}=${value}`);
   args.push("--tail", String(tail));
-  execFileSync(path.join(build, "tavrenix-render"), args, { stdio: ["ignore", "ignore", "inherit"] });
+  execFileSync(path.join(build, "tavrenix-render"), args, {
+    stdio: ["ignore", "ignore", "inherit"],
+  });
   const { channels } = decodeWav(fs.readFileSync(output).buffer);
   fs.rmSync(output);
   return { left: channels[0], right: channels[1] };
@@ -71,6 +74,8 @@ export function firstDifference(a, b) {
 }
 
 export function label(controls) {
-  const text = Object.entries(controls).map(([k, v]) => `${k}=${v}`).join(" ");
+  const text = Object.entries(controls)
+    .map(([k, v]) => `${k}=${v}`)
+    .join(" ");
   return text === "" ? "defaults" : text;
 }
