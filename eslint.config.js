@@ -36,6 +36,7 @@ const node = {
   Buffer: "readonly",
   URL: "readonly",
   console: "readonly",
+  performance: "readonly",
   process: "readonly",
   WebAssembly: "readonly",
 };
@@ -45,6 +46,6 @@ export default [
   { files: ["web/**/*.js"], languageOptions: { globals: browser } },
   { files: ["web/tavrenix-processor.js", "web/wasi.js"], languageOptions: { globals: worklet } },
   // The tests run in node, and hand functions to the page to run there.
-  { files: ["tests/web/**/*.mjs"], languageOptions: { globals: { ...node, ...browser } } },
+  { files: ["tests/web/**/*.mjs", "bench/*.mjs"], languageOptions: { globals: { ...node, ...browser } } },
   { rules: { "no-unused-vars": ["error", { args: "none" }] } },
 ];
