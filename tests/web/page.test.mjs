@@ -106,7 +106,8 @@ test("the page playing shows its controls and the sweep in a screenshot", async 
   await page.click("#demo");
   await page.click("#play");
   await page.waitForFunction(() => document.getElementById("delay-now").textContent !== "–");
-  await page.waitForTimeout(1500);
+  // The picture for the documents shows the view filled; the check needs only a second of it.
+  await page.waitForTimeout(process.env.TAVRENIX_WEB_SCREENSHOT ? 11000 : 1500);
   const shot = await page.screenshot({ fullPage: true });
   if (process.env.TAVRENIX_WEB_SCREENSHOT)
     fs.writeFileSync(process.env.TAVRENIX_WEB_SCREENSHOT, shot);

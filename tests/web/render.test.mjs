@@ -61,3 +61,36 @@ for (const rate of support.rates) {
     }
   });
 }
+
+test("renderOffline refuses what it cannot render, in one line naming it", async () => {
+  const cases = [
+    ["plain array", 44100, {}, {}, /Float32Array/],
+    ["floats", NaN, {}, {}, /no sample rate/],
+    ["floats", 4000, {}, {}, /does not play at 4000 Hz/],
+    ["floats", 44100, { flange: 1 }, {}, /no control "flange"/],
+    ["floats", 44100, { delay: NaN }, {}, /"delay" needs a finite number/],
+    ["floats", 44100, {}, { tail: -1 }, /tail needs a finite number/],
+    ["floats", 44100, {}, { preset: "Loud" }, /no preset "Loud"/],
+  ];
+  for (const [samples, rate, controls, options, message] of cases) {
+    const error = await page.evaluate(
+      async ({ samples, rate, controls, options }) => {
+        try {
+          const input = samples === "floats" ? new Float32Array(4) : [1, 2, 3, 4];
+          await window.tavrenix.renderOffline(input, rate, controls, options);
+          return null;
+        } catch (e) {
+          return e.message;
+        }
+      },
+      { samples, rate, controls, options },
+    );
+    assert.match(error ?? "rendered", message, `${samples} at ${rate}`);
+    assert.doesNotMatch(error, /\n/);
+  }
+  const empty = await page.evaluate(async () => {
+    const r = await window.tavrenix.renderOffline(new Float32Array(0), 44100, {}, { tail: 0 });
+    return [r.left.length, r.right.length];
+  });
+  assert.deepEqual(empty, [0, 0]);
+});
