@@ -62,6 +62,40 @@ for (const rate of support.rates) {
   });
 }
 
+test("controls moved while the node plays ramp as the module's do at the same blocks", async () => {
+  const rate = 48000;
+  const samples = support.testSignal(rate, 1);
+  const moves = [
+    { block: 40, symbol: "delay", value: 1 },
+    { block: 41, symbol: "feedback", value: 90 },
+    { block: 150, symbol: "sweep", value: 1 },
+    { block: 200, symbol: "pan", value: -80 },
+    { block: 260, symbol: "sweep_time", value: 500 },
+  ];
+  const played = await page.evaluate(
+    async ({ samples, rate, moves }) => {
+      const input = Float32Array.from(samples);
+      const context = new OfflineAudioContext(2, input.length, rate);
+      const node = await window.tavrenix.createTavrenixNode(context, { controls: { range: 1 } });
+      // Just before the block's first frame: a k-rate value is read at the start of a quantum.
+      for (const m of moves) {
+        node.parameters.get(m.symbol).setValueAtTime(m.value, (m.block * 128 - 0.5) / rate);
+      }
+      const buffer = context.createBuffer(1, input.length, rate);
+      buffer.copyToChannel(input, 0);
+      const source = new AudioBufferSourceNode(context, { buffer });
+      source.connect(node).connect(context.destination);
+      source.start(0);
+      const out = await context.startRendering();
+      return { left: Array.from(out.getChannelData(0)), right: Array.from(out.getChannelData(1)) };
+    },
+    { samples: Array.from(samples), rate, moves },
+  );
+  const node = { left: Float32Array.from(played.left), right: Float32Array.from(played.right) };
+  const module = await support.moduleRender(samples, rate, { range: 1 }, { moves });
+  assert.equal(support.firstDifference(node, module), null);
+});
+
 test("renderOffline refuses what it cannot render, in one line naming it", async () => {
   const cases = [
     ["plain array", 44100, {}, {}, /Float32Array/],

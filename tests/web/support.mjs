@@ -4,6 +4,8 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import { pathToFileURL } from "node:url";
+import { wasiImports } from "../../web/wasi.js";
 import { decodeWav, encodeWav } from "../../web/wav.js";
 
 export const build = path.resolve(process.env.TAVRENIX_WEB_BUILD ?? "build/web");
@@ -78,4 +80,54 @@ export function label(controls) {
     .map(([k, v]) => `${k}=${v}`)
     .join(" ");
   return text === "" ? "defaults" : text;
+}
+
+// The controls and presets the build wrote.
+export function table() {
+  return import(pathToFileURL(path.join(site, "tavrenix-table.js")).href);
+}
+
+// The WebAssembly module, instantiated as the worklet instantiates it.
+export function loadModule() {
+  const module = new WebAssembly.Module(fs.readFileSync(path.join(site, "tavrenix.wasm")));
+  let memory = null;
+  const instance = new WebAssembly.Instance(
+    module,
+    wasiImports(module, () => memory),
+  );
+  memory = instance.exports.memory;
+  instance.exports._initialize();
+  return { api: instance.exports, memory };
+}
+
+// The module's render as the worklet plays it: quanta of 128 frames, the starting values taken
+// at once, and each of `moves` ({ block, symbol, value }) along its ramp before its block.
+export async function moduleRender(samples, rate, values, { tail = 0, moves = [] } = {}) {
+  const { controls } = await table();
+  const { api, memory } = loadModule();
+  const handle = api.tavrenix_create(rate);
+  const index = (symbol) => controls.find((c) => c.symbol === symbol).index;
+  for (const [symbol, value] of Object.entries(values)) {
+    api.tavrenix_set_control(handle, index(symbol), value, 0);
+  }
+  const frames = samples.length + Math.round(tail * rate);
+  const left = new Float32Array(frames);
+  const right = new Float32Array(frames);
+  const view = (at) => new Float32Array(memory.buffer, at, 128);
+  const input = view(api.tavrenix_input(handle));
+  const l = view(api.tavrenix_left(handle));
+  const r = view(api.tavrenix_right(handle));
+  for (let done = 0, block = 0; done < frames; done += 128, block += 1) {
+    for (const m of moves.filter((m) => m.block === block)) {
+      api.tavrenix_set_control(handle, index(m.symbol), m.value, 1);
+    }
+    const n = Math.min(128, frames - done);
+    input.fill(0);
+    input.set(samples.subarray(Math.min(done, samples.length), Math.min(done + n, samples.length)));
+    api.tavrenix_run(handle, n);
+    left.set(l.subarray(0, n), done);
+    right.set(r.subarray(0, n), done);
+  }
+  api.tavrenix_free(handle);
+  return { left, right };
 }
