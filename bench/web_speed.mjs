@@ -1,7 +1,7 @@
 // What the browser edition's WebAssembly module costs, under node and in headless Chromium: the
 // loop of bench/web_speed.cpp (one instance at 48 kHz, Sin sweep over noise, feedback 70 %, blocks
-// of 128 frames), and in Chromium also renderOffline end to end (an OfflineAudioContext through
-// the AudioWorklet). Prints ns per frame, the best of several rounds.
+// of 128 frames) in both forms of the lanes, and in Chromium also renderOffline end to end (an
+// OfflineAudioContext through the AudioWorklet). Prints ns per frame, the best of several rounds.
 //   node bench/web_speed.mjs [SECONDS]      (TAVRENIX_WEB_BUILD: the web preset's build folder)
 import fs from "node:fs";
 import path from "node:path";
@@ -50,8 +50,15 @@ const line = (where, ns) =>
     `${where}: ${ns.toFixed(2)} ns/frame, ${(1e9 / (ns * 48000)).toFixed(0)} x real time at 48 kHz`,
   );
 
-const bytes = fs.readFileSync(path.join(site, "tavrenix.wasm"));
-line(`WebAssembly under node ${process.version}`, timeModule(bytes, seconds, wasiImports));
+// Both forms of the lanes the module comes in.
+const files = { portable: "tavrenix.wasm", simd: "tavrenix-simd.wasm" };
+for (const [form, file] of Object.entries(files)) {
+  const bytes = fs.readFileSync(path.join(site, file));
+  line(
+    `WebAssembly (${form}) under node ${process.version}`,
+    timeModule(bytes, seconds, wasiImports),
+  );
+}
 
 const server = await serve(site);
 const chromium = await launch();
@@ -59,15 +66,17 @@ try {
   const page = await chromium.browser.newPage();
   await page.goto(server.url);
   const version = chromium.browser.version();
-  const module = await page.evaluate(
-    async ({ code, seconds }) => {
-      const { wasiImports } = await import("./wasi.js");
-      const bytes = await (await fetch("./tavrenix.wasm")).arrayBuffer();
-      return new Function(`return ${code}`)()(bytes, seconds, wasiImports);
-    },
-    { code: timeModule.toString(), seconds },
-  );
-  line(`WebAssembly in Chromium ${version}`, module);
+  for (const [form, file] of Object.entries(files)) {
+    const module = await page.evaluate(
+      async ({ code, seconds, file }) => {
+        const { wasiImports } = await import("./wasi.js");
+        const bytes = await (await fetch(file)).arrayBuffer();
+        return new Function(`return ${code}`)()(bytes, seconds, wasiImports);
+      },
+      { code: timeModule.toString(), seconds, file },
+    );
+    line(`WebAssembly (${form}) in Chromium ${version}`, module);
+  }
   const offline = await page.evaluate(async (seconds) => {
     const { renderOffline } = await import("./tavrenix.js");
     const noise = Float32Array.from(
@@ -82,7 +91,7 @@ try {
     }
     return best;
   }, seconds);
-  line(`renderOffline in Chromium ${version}`, offline);
+  line(`renderOffline (SIMD form) in Chromium ${version}`, offline);
 } finally {
   await chromium.close();
   server.close();

@@ -23,6 +23,8 @@ export interface Preset {
 }
 
 export const controls: readonly Control[];
+/** The form of the lanes chosen for this engine; both give the same bits. */
+export const lanes: "simd" | "portable";
 export const presets: readonly Preset[];
 
 export interface NodeOptions {
@@ -30,6 +32,8 @@ export interface NodeOptions {
   controls?: Record<string, number>;
   /** A factory preset's label or slug, applied before `controls`. */
   preset?: string;
+  /** The module's form of the lanes (default: `lanes`, the engine's). */
+  lanes?: "simd" | "portable";
   /** Whether the node reports the delay it plays (onDelay); by default in a live context only. */
   reports?: boolean;
 }
@@ -44,6 +48,8 @@ export interface TavrenixNode extends AudioWorkletNode {
 }
 
 export interface RenderOptions {
+  /** The module's form of the lanes (default: `lanes`, the engine's). */
+  lanes?: "simd" | "portable";
   /** Seconds of silence after the samples (default 0). */
   tail?: number;
   /** A factory preset's label or slug, applied before the controls. */

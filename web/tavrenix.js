@@ -5,18 +5,32 @@ import { controls, presets } from "./tavrenix-table.js";
 
 export { controls, presets };
 
-const moduleUrl = new URL("./tavrenix.wasm", import.meta.url);
+// The module in each form of the lanes; both play the same bits. The SIMD form is chosen where
+// the engine validates a SIMD instruction (this one: i8x16.splat and i8x16.popcnt).
+const moduleUrls = {
+  portable: new URL("./tavrenix.wasm", import.meta.url),
+  simd: new URL("./tavrenix-simd.wasm", import.meta.url),
+};
+const simdProbe = new Uint8Array([
+  0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0, 65, 0, 253, 15,
+  253, 98, 11,
+]);
 const processorUrl = new URL("./tavrenix-processor.js", import.meta.url);
 
-let moduleBytes = null;
+/** The form of the lanes this engine runs: "simd" where it has WebAssembly SIMD. */
+export const lanes = WebAssembly.validate(simdProbe) ? "simd" : "portable";
+
+const moduleBytes = {};
 const registered = new WeakMap();
 
-function fetchModule() {
-  moduleBytes ??= fetch(moduleUrl).then((response) => {
-    if (!response.ok) throw new Error(`tavrenix: cannot load ${moduleUrl} (${response.status})`);
+function fetchModule(form = lanes) {
+  const url = moduleUrls[form];
+  if (url === undefined) throw new RangeError(`tavrenix: no form of the lanes "${form}"`);
+  moduleBytes[form] ??= fetch(url).then((response) => {
+    if (!response.ok) throw new Error(`tavrenix: cannot load ${url} (${response.status})`);
     return response.arrayBuffer();
   });
-  return moduleBytes;
+  return moduleBytes[form];
 }
 
 function registerProcessor(context) {
@@ -67,7 +81,7 @@ export function controlValues(given = {}, preset = undefined) {
  * @param {import('./tavrenix').NodeOptions} [options]
  */
 export async function createTavrenixNode(context, options = {}) {
-  const [bytes] = await Promise.all([fetchModule(), registerProcessor(context)]);
+  const [bytes] = await Promise.all([fetchModule(options.lanes), registerProcessor(context)]);
   const node = new AudioWorkletNode(context, "tavrenix", {
     numberOfInputs: 1,
     numberOfOutputs: 1,
@@ -130,6 +144,7 @@ export async function renderOffline(samples, sampleRate, controls = {}, options 
   const node = await createTavrenixNode(context, {
     controls,
     preset: options.preset,
+    lanes: options.lanes,
   });
   node.connect(context.destination);
   if (samples.length > 0) {

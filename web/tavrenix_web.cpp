@@ -11,6 +11,7 @@
 
 #include "core/sweep_delay_core.h"
 #include "dsp/delay_line.h"
+#include "dsp/dispatch.h"
 #include "dsp/floating_point.h"
 #include "params/parameters.h"
 
@@ -109,5 +110,7 @@ float tavrenix_delay_ms(const TavrenixWeb* instance) {
     const double position = instance->effect.view().sweepPos.get();
     return static_cast<float>(position * parameter_table::kDisplayPerPosition);
 }
+
+const char* tavrenix_lanes(void) { return dispatch::nameOf(dispatch::chosen()); }
 
 }  // extern "C"

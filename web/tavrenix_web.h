@@ -52,6 +52,10 @@ void tavrenix_reset(TavrenixWeb* instance);
 // The delay the accumulating path reads now, in milliseconds: what a page shows moving.
 float tavrenix_delay_ms(const TavrenixWeb* instance);
 
+// The form of the lanes the module runs ("portable", "WebAssembly SIMD"; natively the
+// processor's), for tests and benchmarks to report.
+const char* tavrenix_lanes(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -62,6 +62,18 @@ for (const rate of support.rates) {
   });
 }
 
+test("Chromium runs the SIMD form, and the portable form there plays the same bits", async () => {
+  assert.equal(await page.evaluate(() => window.tavrenix.lanes), "simd");
+  const rate = 48000;
+  const samples = support.testSignal(rate);
+  const input = support.writeInput(`portable-${rate}.wav`, samples, rate);
+  for (const values of support.settings) {
+    const native = support.nativeRender(input, values);
+    const ours = await renderInPage(samples, rate, values, { lanes: "portable" });
+    assert.equal(support.firstDifference(ours, native), null, support.label(values));
+  }
+});
+
 test("controls moved while the node plays ramp as the module's do at the same blocks", async () => {
   const rate = 48000;
   const samples = support.testSignal(rate, 1);

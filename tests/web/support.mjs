@@ -87,9 +87,12 @@ export function table() {
   return import(pathToFileURL(path.join(site, "tavrenix-table.js")).href);
 }
 
-// The WebAssembly module, instantiated as the worklet instantiates it.
-export function loadModule() {
-  const module = new WebAssembly.Module(fs.readFileSync(path.join(site, "tavrenix.wasm")));
+// The module's files by the form of their lanes, as tavrenix.js names them.
+export const modules = { portable: "tavrenix.wasm", simd: "tavrenix-simd.wasm" };
+
+// A module, instantiated as the worklet instantiates it.
+export function loadModule(form = "portable") {
+  const module = new WebAssembly.Module(fs.readFileSync(path.join(site, modules[form])));
   let memory = null;
   const instance = new WebAssembly.Instance(
     module,
@@ -102,9 +105,10 @@ export function loadModule() {
 
 // The module's render as the worklet plays it: quanta of 128 frames, the starting values taken
 // at once, and each of `moves` ({ block, symbol, value }) along its ramp before its block.
-export async function moduleRender(samples, rate, values, { tail = 0, moves = [] } = {}) {
+export async function moduleRender(samples, rate, values, options = {}) {
+  const { tail = 0, moves = [], lanes = "portable" } = options;
   const { controls } = await table();
-  const { api, memory } = loadModule();
+  const { api, memory } = loadModule(lanes);
   const handle = api.tavrenix_create(rate);
   const index = (symbol) => controls.find((c) => c.symbol === symbol).index;
   for (const [symbol, value] of Object.entries(values)) {
