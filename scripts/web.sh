@@ -30,7 +30,7 @@ if ! [[ "$port" =~ ^[0-9]+$ ]] || [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; th
     exit 2
 fi
 
-require_packages "${BUILD_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
+require_packages "${BUILD_PACKAGES[@]}" "${WEB_BUILD_PACKAGES[@]}"
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$JOBS" --target tavrenix-web >/dev/null
 SITE=$TOP/build/web/site

@@ -28,6 +28,8 @@ else
     npm run --silent lint 2>&1 | tail -n 20
 fi
 
+# The native renderer and LV2 edition the browser edition is held to: the ci preset's.
+check_build web
 echo "web: building preset web"
 build_preset web >/dev/null
 
@@ -35,7 +37,7 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/tavrenix-web-check.XXXXXX")
 server=""
 trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$WORK"' EXIT
 
-if TAVRENIX_WEB_BUILD=build/web timeout 600 node --test --test-concurrency=1 tests/web/ \
+if TAVRENIX_WEB_BUILD=build/web TAVRENIX_NATIVE_BUILD=$BUILD timeout 600 node --test --test-concurrency=1 tests/web/ \
     >"$WORK/tests.log" 2>&1; then
     echo "web: $(grep -E '^# (tests|pass)' "$WORK/tests.log" | tr '\n' ' ')"
     grep -E '^# memory:' "$WORK/tests.log" | sed 's/^# /web: /'

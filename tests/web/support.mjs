@@ -8,7 +8,10 @@ import { pathToFileURL } from "node:url";
 import { wasiImports } from "../../web/wasi.js";
 import { decodeWav, encodeWav } from "../../web/wav.js";
 
+// The web preset's build (the page and the modules), and the native build whose renderer and LV2
+// edition they are held to.
 export const build = path.resolve(process.env.TAVRENIX_WEB_BUILD ?? "build/web");
+export const native = path.resolve(process.env.TAVRENIX_NATIVE_BUILD ?? "build/ci");
 export const site = path.join(build, "site");
 export const work = fs.mkdtempSync(path.join(os.tmpdir(), "tavrenix-web-"));
 
@@ -49,12 +52,12 @@ export function writeInput(name, samples, rate) {
 // tavrenix-render's render of a file through the LV2 edition, as { left, right }.
 export function nativeRender(input, controls = {}, { tail = 0, preset } = {}) {
   const output = path.join(work, `native-${process.hrtime.bigint()}.wav`);
-  const args = [input, output, "--plugin", path.join(build, "tavrenix.lv2"), "--quiet"];
+  const args = [input, output, "--plugin", path.join(native, "tavrenix.lv2"), "--quiet"];
   if (preset !== undefined) args.push("--preset", preset);
   for (const [symbol, value] of Object.entries(controls))
     args.push("--param", `${symbol}=${value}`);
   args.push("--tail", String(tail));
-  execFileSync(path.join(build, "tavrenix-render"), args, {
+  execFileSync(path.join(native, "tavrenix-render"), args, {
     stdio: ["ignore", "ignore", "inherit"],
   });
   const { channels } = decodeWav(fs.readFileSync(output).buffer);
