@@ -148,6 +148,16 @@ test("the page playing shows its controls and the sweep in a screenshot", async 
   await page.click("#play");
 });
 
+test("on a phone's screen the page needs no sideways scrolling", async () => {
+  await page.setViewportSize({ width: 390, height: 844 });
+  const widths = await page.evaluate(() => [
+    document.documentElement.scrollWidth,
+    window.innerWidth,
+  ]);
+  await page.setViewportSize({ width: 1000, height: 1250 });
+  assert.ok(widths[0] <= widths[1], `the page is ${widths[0]} px wide on a ${widths[1]} px screen`);
+});
+
 test("files of non-finite and of silent samples render finite, and an empty one is refused", async () => {
   const wild = support.testSignal(RATE, 0.5);
   for (let i = 100; i < wild.length; i += 977) wild[i] = [NaN, Infinity, -Infinity][i % 3];
