@@ -27,7 +27,7 @@ class TavrenixProcessor extends AudioWorkletProcessor {
     this.handle = 0;
     this.last = controls.map(() => Number.NaN);
     this.sinceReport = 0;
-    // An offline render has no one to tell.
+    // Whether the page hears where the delay stands: live contexts only (tavrenix.js decides).
     this.reports = options.processorOptions.reports !== false;
     this.reportEvery = Math.round(sampleRate / REPORTS_PER_SECOND);
     this.port.onmessage = (event) => this.receive(event.data);
