@@ -13,6 +13,8 @@ if (!(seconds > 0 && seconds <= 3600)) {
   console.error("web_speed.mjs: SECONDS is a number from 0 to 3600");
   process.exit(2);
 }
+// The least the browser edition may play at, in times real time at 48 kHz.
+const TARGET_TIMES = 50;
 const site = path.resolve(process.env.TAVRENIX_WEB_BUILD ?? "build/web", "site");
 
 // The timed loop, self-contained so that it runs in the page as it is.
@@ -92,6 +94,14 @@ try {
     return best;
   }, seconds);
   line(`renderOffline (SIMD form) in Chromium ${version}`, offline);
+  // The browser edition must play in real time with room to spare, end to end.
+  const times = 1e9 / (offline * 48000);
+  if (times < TARGET_TIMES) {
+    console.error(
+      `web_speed.mjs: renderOffline plays ${times.toFixed(0)} x real time, under ${TARGET_TIMES}`,
+    );
+    process.exitCode = 1;
+  }
 } finally {
   await chromium.close();
   server.close();
