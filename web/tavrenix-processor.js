@@ -71,6 +71,18 @@ class TavrenixProcessor extends AudioWorkletProcessor {
     }
   }
 
+  // Frames `at` to `at + n` of the quantum through the module's buffers (`views`, n long).
+  play(views, channel, left, right, at, n) {
+    if (channel?.length === left.length) {
+      views[0].set(at === 0 && n === channel.length ? channel : channel.subarray(at, at + n));
+    } else {
+      views[0].fill(0);
+    }
+    this.api.tavrenix_run(this.handle, n);
+    left.set(views[1], at);
+    right?.set(views[2], at);
+  }
+
   process(inputs, outputs, parameters) {
     if (this.handle === 0) return false;
     for (const c of controls) {
@@ -81,18 +93,19 @@ class TavrenixProcessor extends AudioWorkletProcessor {
       }
     }
     const [left, right] = outputs[0];
-    const [input, ourLeft, ourRight] =
-      left.length === QUANTUM ? this.quantum : [this.input, this.left, this.right];
-    const frames = Math.min(left.length, this.frames);
+    if (left === undefined) return true;
     const channel = inputs[0]?.[0];
-    if (channel?.length === frames) {
-      input.set(channel);
+    if (left.length === QUANTUM) {
+      this.play(this.quantum, channel, left, right, 0, QUANTUM);
     } else {
-      input.fill(0);
+      // A quantum of another length, as later versions of Web Audio may give, in pieces.
+      for (let at = 0; at < left.length; at += this.frames) {
+        const n = Math.min(this.frames, left.length - at);
+        const views = [this.input, this.left, this.right].map((v) => v.subarray(0, n));
+        this.play(views, channel, left, right, at, n);
+      }
     }
-    this.api.tavrenix_run(this.handle, frames);
-    left.set(frames === ourLeft.length ? ourLeft : ourLeft.subarray(0, frames));
-    right?.set(frames === ourRight.length ? ourRight : ourRight.subarray(0, frames));
+    const frames = left.length;
     this.sinceReport += frames;
     if (this.reports && this.sinceReport >= this.reportEvery) {
       this.sinceReport = 0;
