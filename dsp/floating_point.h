@@ -42,7 +42,10 @@ public:
         if (changed) __builtin_aarch64_set_fpcr64(hosts);
     }
 #else
-    DesignedFloatingPoint() = default;
+    // WebAssembly and the processors without such a register always round to nearest and keep
+    // subnormals. Not a defaulted constructor: a compiler would take each guard for an unused
+    // variable.
+    DesignedFloatingPoint() {}
 #endif
     DesignedFloatingPoint(const DesignedFloatingPoint&) = delete;
     DesignedFloatingPoint& operator=(const DesignedFloatingPoint&) = delete;

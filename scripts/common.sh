@@ -14,6 +14,12 @@ TEST_PACKAGES=(valgrind clang clang-format libclang-rt-14-dev binutils zam-plugi
                g++-mingw-w64-x86-64-posix wine64 lilv-utils sordi
                g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user mda-lv2
                ecasound jalv jackd2 python3 lintian man-db unzip)
+# The browser edition's build (Debian's emscripten) and scripts/web.sh's static server (python3);
+# for its tests, Chromium to run them in, node for the test driver and curl to ask the server for
+# the page. npm, which installs the test driver, the page's linter and formatter (`npm ci`),
+# comes with the machine's node.
+WEB_BUILD_PACKAGES=(emscripten python3)
+WEB_PACKAGES=("${WEB_BUILD_PACKAGES[@]}" chromium nodejs curl)
 # What scripts/package.sh needs beyond the build's: the manual page's generator, dpkg-shlibdeps,
 # the cross compilers, and for the arm64 renderer the target's own libraries, from Debian's
 # multiarch packages (a NAME:ARCH here adds ARCH to dpkg's architectures).

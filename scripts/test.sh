@@ -5,7 +5,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 require_packages "${BUILD_PACKAGES[@]}" "${DEMO_PACKAGES[@]}" "${TEST_PACKAGES[@]}" \
-    "${PACKAGE_PACKAGES[@]}"
+    "${PACKAGE_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
 
 status=0
 passed=0

@@ -2,7 +2,8 @@
 # The layering, checked: each folder includes only its own headers, the folders below it and the
 # standard library or Debian's headers, never a folder above it or beside it:
 #   dsp/ (the arithmetic) <- params/ (the parameters) <- core/ (the instance)
-#   <- vst/, lv2/ and vst3/ (the formats' adapters) <- shell/ (the VST edition, on vst/)
+#   <- vst/, lv2/, vst3/ and web/ (the formats' adapters, the browser's C interface among them)
+#   <- shell/ (the VST edition, on vst/)
 #   <- host/ (the tools' plug-in host) <- tools/ <- bench/, fuzz/, tests/ (and each tool's tests)
 # and the LV2 and VST 3 editions' binaries hold nothing of the VST effect base.
 # docs/architecture.md says why.
@@ -10,8 +11,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 require_packages binutils
 
 # Each folder's rank: a file may include a folder of a lower rank, or its own.
-declare -A RANK=([dsp]=0 [params]=1 [core]=2 [vst]=3 [lv2]=3 [vst3]=3 [shell]=4 [host]=5 [tools]=6
-                 [bench]=7 [fuzz]=7 [tests]=7)
+declare -A RANK=([dsp]=0 [params]=1 [core]=2 [vst]=3 [lv2]=3 [vst3]=3 [web]=3 [shell]=4 [host]=5
+                 [tools]=6 [bench]=7 [fuzz]=7 [tests]=7)
 TOP_RANK=7
 
 # The rank of a file: its folder's, but a tool's own tests sit with the tests.
