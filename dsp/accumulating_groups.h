@@ -95,8 +95,11 @@ inline int32_t oneGroup(const MixControls& fields, float* line, int32_t slot, co
                         const float* in, float* left, float* right, int32_t k, int32_t frames,
                         const GroupSettings<L>& s) {
     constexpr int32_t width = L::kWidth;
+    // The first sample's read must lie more than a group back (groupReads): a group that cannot
+    // run for its delay is told so before it reads any field.
     const bool ran =
-        k + width <= frames && lanes::heldForGroup<width>(fields.fFeedback, s.feedbackBits) &&
+        k + width <= frames && backs[k] > width &&
+        lanes::heldForGroup<width>(fields.fFeedback, s.feedbackBits) &&
         lanes::heldForGroup<width>(fields.fEffect, s.effectBits) &&
         lanes::heldForGroup<width>(fields.fPan, s.panBits) &&
         groupSamples<L, outputs>(line, slot, backs + k, in + k, left + k, right + k, s);

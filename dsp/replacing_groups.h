@@ -64,7 +64,8 @@ inline int32_t oneGroup(const MixControls& fields, float* line, int32_t slot,
                         const int32_t* distances, const float* in, float* left, float* right,
                         int32_t k, int32_t frames, const GroupSettings<L>& s) {
     constexpr int32_t width = L::kWidth;
-    const bool ran = k + width <= frames &&
+    // A group that cannot run for its delay (groupSamples) is told so before it reads any field.
+    const bool ran = k + width <= frames && distances[k] >= shortestGroupDistance(width) &&
                      lanes::heldForGroup<width>(fields.fFeedback, s.feedbackBits) &&
                      lanes::heldForGroup<width>(fields.fEffect, s.effectBits) &&
                      groupSamples<L>(line, slot, distances + k, in + k, left + k, right + k, s);
