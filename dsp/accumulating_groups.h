@@ -90,15 +90,16 @@ inline bool groupSamples(float* line, int32_t w, const double* backs, const floa
 
 // One group of form L from sample k, where every sample of it finds Feedback, Effect and PAN as
 // the settings hold them and its reads allow it: the samples it ran, or none.
-template <typename L, Outputs outputs>
+template <typename L, Outputs outputs, bool screened>
 inline int32_t oneGroup(const MixControls& fields, float* line, int32_t slot, const double* backs,
                         const float* in, float* left, float* right, int32_t k, int32_t frames,
                         const GroupSettings<L>& s) {
     constexpr int32_t width = L::kWidth;
-    // The first sample's read must lie more than a group back (groupReads): a group that cannot
-    // run for its delay is told so before it reads any field.
+    // A wide group, tried before a narrow one, is screened: its first sample's read must lie more
+    // than a group back (groupReads), and one that cannot run for its delay is told so before it
+    // reads any field. A form's only width rarely fails, and is spared the test.
     const bool ran =
-        k + width <= frames && backs[k] > width &&
+        k + width <= frames && (!screened || backs[k] > width) &&
         lanes::heldForGroup<width>(fields.fFeedback, s.feedbackBits) &&
         lanes::heldForGroup<width>(fields.fEffect, s.effectBits) &&
         lanes::heldForGroup<width>(fields.fPan, s.panBits) &&
@@ -121,13 +122,13 @@ TAVRENIX_NOINLINE int32_t runGroups(const MixControls& fields, float* line, int3
     const bool wide = L::kWidth == N::kWidth || lanes::groupsAllowed(in, left, right, L::kWidth);
     int32_t slot = w;
     while (true) {
-        int32_t ran =
-            wide ? oneGroup<L, outputs>(fields, line, slot, backs, in, left, right, k, frames, s)
-                 : 0;
+        int32_t ran = wide ? oneGroup<L, outputs, (L::kWidth > N::kWidth)>(
+                                 fields, line, slot, backs, in, left, right, k, frames, s)
+                           : 0;
         if constexpr (L::kWidth != N::kWidth) {
             if (ran == 0) {
-                ran = oneGroup<N, outputs>(fields, line, slot, backs, in, left, right, k, frames,
-                                           narrow);
+                ran = oneGroup<N, outputs, false>(fields, line, slot, backs, in, left, right, k,
+                                                  frames, narrow);
             }
         }
         if (ran == 0) break;

@@ -59,13 +59,15 @@ inline bool groupSamples(float* line, int32_t w, const int32_t* distances, const
 
 // One group of form L from sample k, where every sample of it finds Feedback and Effect as the
 // settings hold them and its reads allow it: the samples it ran, or none.
-template <typename L>
+template <typename L, bool screened>
 inline int32_t oneGroup(const MixControls& fields, float* line, int32_t slot,
                         const int32_t* distances, const float* in, float* left, float* right,
                         int32_t k, int32_t frames, const GroupSettings<L>& s) {
     constexpr int32_t width = L::kWidth;
-    // A group that cannot run for its delay (groupSamples) is told so before it reads any field.
-    const bool ran = k + width <= frames && distances[k] >= shortestGroupDistance(width) &&
+    // A wide group, tried before a narrow one, is screened: one that cannot run for its delay
+    // (groupSamples) is told so before it reads any field. A form's only width is spared the test.
+    const bool ran = k + width <= frames &&
+                     (!screened || distances[k] >= shortestGroupDistance(width)) &&
                      lanes::heldForGroup<width>(fields.fFeedback, s.feedbackBits) &&
                      lanes::heldForGroup<width>(fields.fEffect, s.effectBits) &&
                      groupSamples<L>(line, slot, distances + k, in + k, left + k, right + k, s);
@@ -87,12 +89,13 @@ TAVRENIX_NOINLINE int32_t runGroups(const MixControls& fields, float* line, int3
     const bool wide = L::kWidth == N::kWidth || lanes::groupsAllowed(in, left, right, L::kWidth);
     int32_t slot = w;
     while (true) {
-        int32_t ran =
-            wide ? oneGroup<L>(fields, line, slot, distances, in, left, right, k, frames, s) : 0;
+        int32_t ran = wide ? oneGroup<L, (L::kWidth > N::kWidth)>(fields, line, slot, distances, in,
+                                                                  left, right, k, frames, s)
+                           : 0;
         if constexpr (L::kWidth != N::kWidth) {
             if (ran == 0) {
-                ran =
-                    oneGroup<N>(fields, line, slot, distances, in, left, right, k, frames, narrow);
+                ran = oneGroup<N, false>(fields, line, slot, distances, in, left, right, k, frames,
+                                         narrow);
             }
         }
         if (ran == 0) break;
