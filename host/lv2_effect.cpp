@@ -29,6 +29,8 @@ public:
           controls_(std::move(layout.initial)) {
         description_ = std::move(layout.description);
         controlOutputs_.assign(description_.controlOutputs.size(), 0.0f);
+        // Every port starts unconnected, as the instance is made (below).
+        connected_.assign(ports_.size(), nullptr);
         UridMap& urids = features_.urids();
         sequenceType_ = urids.map(LV2_ATOM__Sequence);
         chunkType_ = urids.map(LV2_ATOM__Chunk);
@@ -119,9 +121,9 @@ public:
         std::size_t atom = 0;
         for (const PortPlan& p : ports_) {
             if (p.role == PortRole::AudioIn) {
-                lilv_instance_connect_port(instance_, p.port, inputs[p.slot]);
+                connectAudio(p.port, inputs[p.slot]);
             } else if (p.role == PortRole::AudioOut) {
-                lilv_instance_connect_port(instance_, p.port, outputs[p.slot]);
+                connectAudio(p.port, outputs[p.slot]);
             } else if (p.role == PortRole::AtomIn || p.role == PortRole::AtomOut) {
                 prepareAtom(p, atoms_[atom++]);
             }
@@ -131,6 +133,14 @@ public:
     }
 
 private:
+    // An audio port is connected where its buffer moves, as hosts do, not on every block: the
+    // plug-in keeps what it was given.
+    void connectAudio(uint32_t port, float* data) {
+        if (connected_[port] == data) return;
+        connected_[port] = data;
+        lilv_instance_connect_port(instance_, port, data);
+    }
+
     // lilv hands over each port value the preset holds, as an atom of the type the preset's
     // literal gave it. A port that is not one of the control inputs (one the plug-in has lost
     // since the preset was saved, say) and a value that is no number are passed over.
@@ -195,8 +205,9 @@ private:
     std::vector<float> controls_;
     std::vector<float> controlOutputs_;
     std::vector<AtomBuffer> atoms_;
-    std::optional<double> tempo_;  // what setTempo gave
-    bool positionDue_ = false;     // the next block hands it over
+    std::vector<float*> connected_;  // by port index: the audio buffer each was last given
+    std::optional<double> tempo_;    // what setTempo gave
+    bool positionDue_ = false;       // the next block hands it over
     LV2_URID sequenceType_ = 0;
     LV2_URID chunkType_ = 0;
     // The atom types a preset's port value may come as: Float, Double, Int, Long, Bool.
