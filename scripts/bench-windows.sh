@@ -36,7 +36,7 @@ mkdir -p "$WINEPREFIX"
 for ((round = 1; round <= ROUNDS; round++)); do
     for form in "${FORMS[@]}"; do
         TAVRENIX_LANES=$form timeout 600 /usr/lib/wine/wine64 \
-            build/windows/tests/windows/windows_lane_timing.exe build/windows/tavrenix.dll 3 \
+            build/windows/tests/windows/windows_lane_timing.exe build/windows/tavrenix.dll 5 \
             2>/dev/null | tr -d '\r' | sed "s/^/$round $form /"
     done
 done >"$SCRATCH/times"

@@ -21,7 +21,7 @@ using namespace tavrenix;
 namespace {
 
 constexpr int32_t kBlock = 512;
-constexpr int32_t kBlocks = 2000;  // about 23 s of audio per repetition
+constexpr int32_t kBlocks = 10000;  // about 116 s of audio per repetition
 
 // A small generator of its own, so that both platforms time the same input.
 float noiseSample(uint32_t& state) {
