@@ -37,8 +37,12 @@ public:
         numberTypes_ = {urids.map(LV2_ATOM__Float), urids.map(LV2_ATOM__Double),
                         urids.map(LV2_ATOM__Int), urids.map(LV2_ATOM__Long),
                         urids.map(LV2_ATOM__Bool)};
-        for (const PortPlan& p : ports_) {
-            if (p.role == PortRole::AtomIn || p.role == PortRole::AtomOut) {
+        for (std::size_t i = 0; i < ports_.size(); ++i) {
+            const PortPlan& p = ports_[i];
+            const bool audio = p.role == PortRole::AudioIn || p.role == PortRole::AudioOut;
+            const bool atom = p.role == PortRole::AtomIn || p.role == PortRole::AtomOut;
+            if (audio || atom) perBlock_.push_back({i, atoms_.size()});
+            if (atom) {
                 atoms_.emplace_back(p.atomBytes / sizeof(uint64_t) + 1, 0);
             }
         }
@@ -118,14 +122,14 @@ public:
     void deactivate() override { lilv_instance_deactivate(instance_); }
 
     void run(AudioPath, float* const* inputs, float* const* outputs, int32_t frames) override {
-        std::size_t atom = 0;
-        for (const PortPlan& p : ports_) {
+        for (const PerBlock& b : perBlock_) {
+            const PortPlan& p = ports_[b.plan];
             if (p.role == PortRole::AudioIn) {
                 connectAudio(p.port, inputs[p.slot]);
             } else if (p.role == PortRole::AudioOut) {
                 connectAudio(p.port, outputs[p.slot]);
-            } else if (p.role == PortRole::AtomIn || p.role == PortRole::AtomOut) {
-                prepareAtom(p, atoms_[atom++]);
+            } else {
+                prepareAtom(p, atoms_[b.atom]);
             }
         }
         lilv_instance_run(instance_, static_cast<uint32_t>(frames));
@@ -205,6 +209,13 @@ private:
     std::vector<float> controls_;
     std::vector<float> controlOutputs_;
     std::vector<AtomBuffer> atoms_;
+    // The ports a block hands anything to (the audio and atom ports), by plan and atom buffer:
+    // a plug-in's many control ports are connected once, and a block need not pass them over.
+    struct PerBlock {
+        std::size_t plan;
+        std::size_t atom;
+    };
+    std::vector<PerBlock> perBlock_;
     std::vector<float*> connected_;  // by port index: the audio buffer each was last given
     std::optional<double> tempo_;    // what setTempo gave
     bool positionDue_ = false;       // the next block hands it over
