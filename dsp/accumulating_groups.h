@@ -44,8 +44,10 @@ inline void storeShares(float* left, float* right, typename L::Wide toLeft,
         L::store(left, L::addedTo(left, toLeft));
         L::store(right, L::addedTo(right, toRight));
     } else {
-        L::store(left, L::addedToZero(toLeft));
-        L::store(right, L::addedToZero(toRight));
+        typename L::Floats leftOut{}, rightOut{};
+        L::addedToZero(toLeft, toRight, leftOut, rightOut);
+        L::store(left, leftOut);
+        L::store(right, rightOut);
     }
 }
 

@@ -63,13 +63,18 @@ struct Operations : Ops {
         return narrowStored(Ops::add(loadFromHost(out), share));
     }
 
-    // What addedTo gives for an output that holds +0 throughout, without reading it: +0 plus the
-    // share (which turns a share of -0 into +0, as the sum does), stored by the rule.
-    static Floats addedToZero(Wide share) {
-        const Wide sum = Ops::add(Ops::splat(0.0), share);
-        const Floats narrowed = Ops::narrow(sum);
-        if (!nearTheEdge(narrowed)) return narrowed;
-        return narrowStored(sum);
+    // What addedTo gives for outputs that hold +0 throughout, without reading them, for both sides
+    // at once: +0 plus each share (which turns a share of -0 into +0, as the sum does), stored by
+    // the rule, with one quick test for the two. A side that lies away from the edge comes out the
+    // same from the exact rule as from the quick one.
+    static void addedToZero(Wide toLeft, Wide toRight, Floats& left, Floats& right) {
+        const Wide sumLeft = Ops::add(Ops::splat(0.0), toLeft);
+        const Wide sumRight = Ops::add(Ops::splat(0.0), toRight);
+        left = Ops::narrow(sumLeft);
+        right = Ops::narrow(sumRight);
+        if (!nearTheEdge(left, right)) return;
+        left = narrowStored(sumLeft);
+        right = narrowStored(sumRight);
     }
 
     // The line between each of a group's consecutive slots from `at` and the slot after it, as the
