@@ -71,7 +71,7 @@ struct Settings {
     PanGains gains;
 };
 
-// Groups of four from sample k of a stretch on, for as long as each group can run at once (see
+// Groups from sample k of a stretch on, for as long as each group can run at once (see
 // dsp/accumulating_groups.h): moves the write slot w on and returns the first sample not done.
 using GroupRunner = int32_t (*)(const MixControls& fields, float* line, int32_t& w,
                                 const double* backs, const float* in, float* left, float* right,
@@ -84,6 +84,13 @@ int32_t runGroupsAvx2(const MixControls& fields, float* line, int32_t& w, const 
 int32_t runWritingGroupsAvx2(const MixControls& fields, float* line, int32_t& w,
                              const double* backs, const float* in, float* left, float* right,
                              int32_t k, int32_t frames, const Settings& settings);
+// The AVX-512 form's (dsp/avx512_groups.cpp), in builds that hold it.
+int32_t runGroupsAvx512(const MixControls& fields, float* line, int32_t& w, const double* backs,
+                        const float* in, float* left, float* right, int32_t k, int32_t frames,
+                        const Settings& settings);
+int32_t runWritingGroupsAvx512(const MixControls& fields, float* line, int32_t& w,
+                               const double* backs, const float* in, float* left, float* right,
+                               int32_t k, int32_t frames, const Settings& settings);
 
 // What samples run with while ramps run (dsp/ramps.h): the gains' ramps and the tap that fades
 // out, where a cross-fade runs. A ramp with `ahead` samples still to run after the first of a
@@ -104,7 +111,7 @@ struct RampedSettings {
     double fadeRemaining(int32_t k) const { return (fadeAhead - k) * perSample; }
 };
 
-// Ramped groups of four from sample k of a stretch on, for as long as each group can run at once.
+// Ramped groups from sample k of a stretch on, for as long as each group can run at once.
 using RampedGroupRunner = int32_t (*)(float* line, int32_t& w, const double* backs, const float* in,
                                       float* left, float* right, int32_t k, int32_t frames,
                                       const RampedSettings& settings);
@@ -115,6 +122,12 @@ int32_t runRampedGroupsAvx2(float* line, int32_t& w, const double* backs, const 
 int32_t runWritingRampedGroupsAvx2(float* line, int32_t& w, const double* backs, const float* in,
                                    float* left, float* right, int32_t k, int32_t frames,
                                    const RampedSettings& settings);
+int32_t runRampedGroupsAvx512(float* line, int32_t& w, const double* backs, const float* in,
+                              float* left, float* right, int32_t k, int32_t frames,
+                              const RampedSettings& settings);
+int32_t runWritingRampedGroupsAvx512(float* line, int32_t& w, const double* backs, const float* in,
+                                     float* left, float* right, int32_t k, int32_t frames,
+                                     const RampedSettings& settings);
 
 // The groups in the form this process runs (dsp/accumulating.cpp), for either kind of outputs.
 const dispatch::Chosen<GroupRunner>& chosenGroups(Outputs outputs);

@@ -1,6 +1,6 @@
-// The accumulating path's groups of four samples, for any form L of the lanes
-// (dsp/lane_operations.h). Each form's translation unit instantiates them for its own instruction
-// set.
+// The accumulating path's groups of samples, four or as many as a form's registers hold, for any
+// form L of the lanes (dsp/lane_operations.h). Each form's translation unit instantiates them for
+// its own instruction set.
 #pragma once
 
 #include <cassert>
@@ -13,8 +13,8 @@ namespace tavrenix {
 
 namespace accumulating {
 
-// What groups of four samples run with: Feedback, Effect and PAN as each sample of a group must
-// find them, and the gains they give, one value for all four lanes.
+// What groups of samples run with: Feedback, Effect and PAN as each sample of a group must
+// find them, and the gains they give, one value for all lanes.
 template <typename L>
 struct GroupSettings {
     uint32_t feedbackBits;
@@ -35,7 +35,7 @@ struct GroupSettings {
           gainRight(L::splat(s.gains.right)) {}
 };
 
-// The panned mix of four samples, added to the outputs or written over them. Left is written
+// The panned mix of a group's samples, added to the outputs or written over them. Left is written
 // before right is read, as one sample at a time does: a host may hand the same buffer for both.
 template <typename L, Outputs outputs>
 inline void storeShares(float* left, float* right, typename L::Wide toLeft,
@@ -44,38 +44,41 @@ inline void storeShares(float* left, float* right, typename L::Wide toLeft,
         L::store(left, L::addedTo(left, toLeft));
         L::store(right, L::addedTo(right, toRight));
     } else {
-        L::store(left, L::addedToZero(toLeft));
-        L::store(right, L::addedToZero(toRight));
+        typename L::Floats leftOut{}, rightOut{};
+        L::addedToZero(toLeft, toRight, leftOut, rightOut);
+        L::store(left, leftOut);
+        L::store(right, rightOut);
     }
 }
 
-// The line read for four samples writing the slots after w, at read positions r (each sample's
-// w - back, in double precision): false, reading nothing, unless every read lies inside the ring
-// without a wrap, in one run of consecutive slots, behind every slot the group writes.
+// The line read for a group's samples writing the slots after w, at read positions r (each
+// sample's w - back, in double precision): false, reading nothing, unless every read lies inside
+// the ring without a wrap, in one run of consecutive slots, behind every slot the group writes.
 template <typename L>
-inline bool fourReads(const float* line, int32_t w, typename L::Wide r, typename L::Wide& delayed) {
+inline bool groupReads(const float* line, int32_t w, typename L::Wide r,
+                       typename L::Wide& delayed) {
     if (!L::noneBelowZero(r)) return false;  // a read that wraps, or a position not a number
     int32_t n0 = 0;
     typename L::Wide f{};
     if (!L::consecutiveSlots(r, n0, f)) return false;
-    // The last lane reads slot n0 + 4, which must not be one that the group writes.
-    if (n0 + lanes::kWidth > w) return false;
-    assert(n0 >= 0 && n0 + lanes::kWidth < kRing && w + lanes::kWidth < kRing);
+    // The last lane reads slot n0 + width, which must not be one that the group writes.
+    if (n0 + L::kWidth > w) return false;
+    assert(n0 >= 0 && n0 + L::kWidth < kRing && w + L::kWidth < kRing);
     delayed = L::interpolated(line + n0, f);
     return true;
 }
 
-// Four samples at once, writing the four slots after w, when their reads allow it: every read
+// A group's samples at once, writing the slots after w, when their reads allow it: every read
 // lies inside the ring without a wrap, in one run of consecutive slots, behind every slot the
-// group writes. That holds for every delay of more than four samples but for the few samples
+// group writes. That holds for every delay of more than a group's samples but for the few samples
 // after the write slot wraps; otherwise, and where a value lies at the edge of the normal range,
-// nothing is written and the samples run one at a time.
+// nothing is written and the samples run in a narrower group or one at a time.
 template <typename L, Outputs outputs>
-inline bool fourSamples(float* line, int32_t w, const double* backs, const float* in, float* left,
-                        float* right, const GroupSettings<L>& s) {
-    if (w + lanes::kWidth > kRing - 1) return false;
+inline bool groupSamples(float* line, int32_t w, const double* backs, const float* in, float* left,
+                         float* right, const GroupSettings<L>& s) {
+    if (w + L::kWidth > kRing - 1) return false;
     typename L::Wide delayed{};
-    if (!fourReads<L>(line, w, L::sub(L::slotsFrom(w + 1), L::load(backs)), delayed)) return false;
+    if (!groupReads<L>(line, w, L::sub(L::slotsFrom(w + 1), L::load(backs)), delayed)) return false;
     const typename L::Floats xs = L::loadFloats(in);
     const typename L::Wide x = L::widen(xs);
     const typename L::Floats written = L::narrow(L::add(x, L::mul(s.feedback, delayed)));
@@ -87,50 +90,78 @@ inline bool fourSamples(float* line, int32_t w, const double* backs, const float
     return true;
 }
 
-// Groups of four from sample k of a stretch on, for as long as each group can run at once: every
-// sample of it finds Feedback, Effect and PAN as the settings hold them, and its reads allow it.
-// Returns the first sample not done. Out of line, so that the loop has the registers to itself.
-template <typename L, Outputs outputs = Outputs::AddedTo>
+// One group of form L from sample k, where every sample of it finds Feedback, Effect and PAN as
+// the settings hold them and its reads allow it: the samples it ran, or none.
+template <typename L, Outputs outputs, bool screened>
+inline int32_t oneGroup(const MixControls& fields, float* line, int32_t slot, const double* backs,
+                        const float* in, float* left, float* right, int32_t k, int32_t frames,
+                        const GroupSettings<L>& s) {
+    constexpr int32_t width = L::kWidth;
+    // A wide group, tried before a narrow one, is screened: its first sample's read must lie more
+    // than a group back (groupReads), and one that cannot run for its delay is told so before it
+    // reads any field. A form's only width rarely fails, and is spared the test.
+    const bool ran =
+        k + width <= frames && (!screened || backs[k] > width) &&
+        lanes::heldForGroup<width>(fields.fFeedback, s.feedbackBits) &&
+        lanes::heldForGroup<width>(fields.fEffect, s.effectBits) &&
+        lanes::heldForGroup<width>(fields.fPan, s.panBits) &&
+        groupSamples<L, outputs>(line, slot, backs + k, in + k, left + k, right + k, s);
+    return ran ? width : 0;
+}
+
+// Groups from sample k of a stretch on, for as long as each group can run at once: groups of form
+// L, or, where one cannot (its delay too short for so wide a group, or too few samples left) and
+// the form has a narrower one N, a group of N. Returns the first sample not done. Out of line, so
+// that the loop has the registers to itself.
+template <typename L, Outputs outputs = Outputs::AddedTo, typename N = L>
 TAVRENIX_NOINLINE int32_t runGroups(const MixControls& fields, float* line, int32_t& w,
                                     const double* backs, const float* in, float* left, float* right,
                                     int32_t k, int32_t frames, const Settings& settings) {
     // Copies that the compiler can keep in registers: nothing the loop writes may alias them.
     const GroupSettings<L> s(settings);
+    const GroupSettings<N> narrow(settings);
+    // The wide groups need buffers a wide group apart; the block asked only for a narrow one's.
+    const bool wide = L::kWidth == N::kWidth || lanes::groupsAllowed(in, left, right, L::kWidth);
     int32_t slot = w;
-    for (; k + lanes::kWidth <= frames; k += lanes::kWidth) {
-        if (!lanes::heldForGroup(fields.fFeedback, s.feedbackBits) ||
-            !lanes::heldForGroup(fields.fEffect, s.effectBits) ||
-            !lanes::heldForGroup(fields.fPan, s.panBits) ||
-            !fourSamples<L, outputs>(line, slot, backs + k, in + k, left + k, right + k, s)) {
-            break;
+    while (true) {
+        int32_t ran = wide ? oneGroup<L, outputs, (L::kWidth > N::kWidth)>(
+                                 fields, line, slot, backs, in, left, right, k, frames, s)
+                           : 0;
+        if constexpr (L::kWidth != N::kWidth) {
+            if (ran == 0) {
+                ran = oneGroup<N, outputs, false>(fields, line, slot, backs, in, left, right, k,
+                                                  frames, narrow);
+            }
         }
-        slot += lanes::kWidth;
+        if (ran == 0) break;
+        k += ran;
+        slot += ran;
     }
     w = slot;
     return k;
 }
 
-// A gain for four samples, where its ramp has it at the shares still ahead.
+// A gain for a group's samples, where its ramp has it at the shares still ahead.
 template <typename L>
 inline typename L::Wide gainsAt(const GainRamp& ramp, typename L::Wide remaining) {
     return L::sub(L::splat(ramp.to), L::mul(L::splat(ramp.delta), remaining));
 }
 
-// Four samples while ramps run, as the ramped one-sample form (dsp/accumulating_path.h) does them:
-// the cross-fade's tap read as the sweep's is, both reads under the same conditions.
+// A group's samples while ramps run, as the ramped one-sample form (dsp/accumulating_path.h) does
+// them: the cross-fade's tap read as the sweep's is, both reads under the same conditions.
 template <typename L, Outputs outputs>
-inline bool fourRampedSamples(float* line, int32_t w, const double* backs, const float* in,
-                              float* left, float* right, const RampedSettings& s, int32_t k) {
-    if (w + lanes::kWidth > kRing - 1) return false;
+inline bool rampedGroupSamples(float* line, int32_t w, const double* backs, const float* in,
+                               float* left, float* right, const RampedSettings& s, int32_t k) {
+    if (w + L::kWidth > kRing - 1) return false;
     const typename L::Wide slots = L::slotsFrom(w + 1);
     typename L::Wide delayed{};
-    if (!fourReads<L>(line, w, L::sub(slots, L::load(backs)), delayed)) return false;
-    // The shares ahead after each of the four samples, as the one-sample form works them out:
+    if (!groupReads<L>(line, w, L::sub(slots, L::load(backs)), delayed)) return false;
+    // The shares ahead after each of the group's samples, as the one-sample form works them out:
     // (ahead - k - lane) exactly, then times 1 / length.
     const typename L::Wide lanesOn = L::slotsFrom(k);
     if (s.fading) {
         typename L::Wide faded{};
-        if (!fourReads<L>(line, w, L::sub(slots, L::splat(s.fadingBack)), faded)) return false;
+        if (!groupReads<L>(line, w, L::sub(slots, L::splat(s.fadingBack)), faded)) return false;
         const typename L::Wide fadeRemaining =
             L::mul(L::splat(s.perSample), L::sub(L::splat(s.fadeAhead), lanesOn));
         delayed = L::add(delayed, L::mul(L::sub(faded, delayed), fadeRemaining));
@@ -149,20 +180,39 @@ inline bool fourRampedSamples(float* line, int32_t w, const double* backs, const
     return true;
 }
 
-// Ramped groups from sample k of a stretch on, for as long as each group can run at once. The
-// ramps hold every value the samples run with, so no field is read.
-template <typename L, Outputs outputs = Outputs::AddedTo>
+// One ramped group of form L from sample k, where its reads allow it: the samples it ran, or none.
+template <typename L, Outputs outputs>
+inline int32_t oneRampedGroup(float* line, int32_t slot, const double* backs, const float* in,
+                              float* left, float* right, int32_t k, int32_t frames,
+                              const RampedSettings& s) {
+    constexpr int32_t width = L::kWidth;
+    const bool ran =
+        k + width <= frames &&
+        rampedGroupSamples<L, outputs>(line, slot, backs + k, in + k, left + k, right + k, s, k);
+    return ran ? width : 0;
+}
+
+// Ramped groups from sample k of a stretch on, for as long as each group can run at once, wide or
+// narrow as runGroups has them. The ramps hold every value the samples run with, so no field is
+// read.
+template <typename L, Outputs outputs = Outputs::AddedTo, typename N = L>
 TAVRENIX_NOINLINE int32_t runRampedGroups(float* line, int32_t& w, const double* backs,
                                           const float* in, float* left, float* right, int32_t k,
                                           int32_t frames, const RampedSettings& settings) {
     const RampedSettings s = settings;
+    const bool wide = L::kWidth == N::kWidth || lanes::groupsAllowed(in, left, right, L::kWidth);
     int32_t slot = w;
-    for (; k + lanes::kWidth <= frames; k += lanes::kWidth) {
-        if (!fourRampedSamples<L, outputs>(line, slot, backs + k, in + k, left + k, right + k, s,
-                                           k)) {
-            break;
+    while (true) {
+        int32_t ran =
+            wide ? oneRampedGroup<L, outputs>(line, slot, backs, in, left, right, k, frames, s) : 0;
+        if constexpr (L::kWidth != N::kWidth) {
+            if (ran == 0) {
+                ran = oneRampedGroup<N, outputs>(line, slot, backs, in, left, right, k, frames, s);
+            }
         }
-        slot += lanes::kWidth;
+        if (ran == 0) break;
+        k += ran;
+        slot += ran;
     }
     w = slot;
     return k;

@@ -18,14 +18,18 @@ struct Operations : Ops {
     using typename Ops::Floats;
     using typename Ops::Wide;
 
+    // Samples per group: as many as the form's Floats hold.
+    static constexpr int32_t kWidth = static_cast<int32_t>(sizeof(Floats) / sizeof(float));
+
     static Wide load(const float* p) { return Ops::widen(Ops::loadFloats(p)); }
 
-    // Four samples from the host's buffers, each read as fromHost reads it. A value that is not
-    // a number is kept.
+    // A group's samples from the host's buffers, each read as fromHost reads it. A value that is
+    // not a number is kept.
     static Wide loadFromHost(const float* p) {
         return Ops::widen(Ops::flushed(Ops::loadFloats(p)));
     }
-    // Four doubles as stored() stores each: the nearest float, or a zero of its sign when tiny.
+    // A group's doubles as stored() stores each: the nearest float, or a zero of its sign when
+    // tiny.
     static Floats narrowStored(Wide v) { return Ops::narrow(Ops::flushed(v)); }
 
     // The quick test that spares nearly every group the two above: whether any lane of the
@@ -41,7 +45,7 @@ struct Operations : Ops {
         return TAVRENIX_UNLIKELY(Ops::any(mask));
     }
 
-    // The same quick test with four input samples first, which also finds an input that is not
+    // The same quick test with a group's input samples first, which also finds an input that is not
     // finite: one sample at a time reads it as +0.
     template <typename... More>
     static bool inputNearTheEdge(Floats input, More... rest) {
@@ -50,8 +54,8 @@ struct Operations : Ops {
         return TAVRENIX_UNLIKELY(Ops::any(mask));
     }
 
-    // What an output buffer of four samples holds, read as the host's, plus a share of the mix,
-    // stored by the rule: quickly where no value lies at the edge, exactly where one does.
+    // What an output buffer of a group's samples holds, read as the host's, plus a share of the
+    // mix, stored by the rule: quickly where no value lies at the edge, exactly where one does.
     static Floats addedTo(const float* out, Wide share) {
         const Floats held = Ops::loadFloats(out);
         const Floats sum = Ops::narrow(Ops::add(Ops::widen(held), share));
@@ -59,16 +63,21 @@ struct Operations : Ops {
         return narrowStored(Ops::add(loadFromHost(out), share));
     }
 
-    // What addedTo gives for an output that holds +0 throughout, without reading it: +0 plus the
-    // share (which turns a share of -0 into +0, as the sum does), stored by the rule.
-    static Floats addedToZero(Wide share) {
-        const Wide sum = Ops::add(Ops::splat(0.0), share);
-        const Floats narrowed = Ops::narrow(sum);
-        if (!nearTheEdge(narrowed)) return narrowed;
-        return narrowStored(sum);
+    // What addedTo gives for outputs that hold +0 throughout, without reading them, for both sides
+    // at once: +0 plus each share (which turns a share of -0 into +0, as the sum does), stored by
+    // the rule, with one quick test for the two. A side that lies away from the edge comes out the
+    // same from the exact rule as from the quick one.
+    static void addedToZero(Wide toLeft, Wide toRight, Floats& left, Floats& right) {
+        const Wide sumLeft = Ops::add(Ops::splat(0.0), toLeft);
+        const Wide sumRight = Ops::add(Ops::splat(0.0), toRight);
+        left = Ops::narrow(sumLeft);
+        right = Ops::narrow(sumRight);
+        if (!nearTheEdge(left, right)) return;
+        left = narrowStored(sumLeft);
+        right = narrowStored(sumRight);
     }
 
-    // The line between each of four consecutive slots from `at` and the slot after it, as the
+    // The line between each of a group's consecutive slots from `at` and the slot after it, as the
     // one-sample form interpolates: line[n] * (1 - f) + line[n + 1] * f.
     static Wide interpolated(const float* at, Wide f) {
         return Ops::add(Ops::mul(load(at), Ops::sub(Ops::splat(1.0), f)),

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "dsp/delay_line.h"
 
@@ -18,8 +19,9 @@ namespace tavrenix {
 
 namespace lanes {
 
-// Samples per group. The sweep still steps one sample at a time; only the line's reads, the
-// feedback write and the mix run four at once.
+// Samples in the narrowest group, which every form runs. The sweep still steps one sample at a
+// time; only the line's reads, the feedback write and the mix run four at once, or, in a form whose
+// registers hold more (AVX-512's eight), as many as they hold where the delay allows.
 constexpr int32_t kWidth = 4;
 
 // Samples in a stretch: the paths step the sweep through a stretch before the line runs through
@@ -27,7 +29,8 @@ constexpr int32_t kWidth = 4;
 constexpr int32_t kStretch = 64;
 
 // What each form's operations supply, as static members of one struct (dsp/lanes_*.h):
-//   Floats, Wide, Splat     four floats; four doubles; one double in every lane
+//   Floats, Wide, Splat     four floats; four doubles; one double in every lane (or eight of each,
+//                           in AVX-512's wide groups: a form's width is what its Floats hold)
 //   loadFloats, store, load, splat, widen, narrow
 //   add, sub, mul           lane by lane, and with a Splat on the side the one-sample form has it
 //   slotsFrom(first)        the slots first to first + 3, as doubles
@@ -44,28 +47,36 @@ constexpr int32_t kStretch = 64;
 //                           (of either sign), not zero; the union of two such; whether any is set
 //   notFiniteMask           the lanes of four floats that are an infinity or not a number
 
-// True when a and b (byte addresses) are one buffer or lie at least a group apart.
-inline bool sameOrApart(const void* a, const void* b) {
+// True when a and b (byte addresses) are one buffer or lie at least a group of `width` apart.
+inline bool sameOrApart(const void* a, const void* b, int32_t width) {
     const auto distance = reinterpret_cast<uintptr_t>(a) - reinterpret_cast<uintptr_t>(b);
-    constexpr uintptr_t kGroupBytes = kWidth * sizeof(float);
-    return distance == 0 || (distance >= kGroupBytes && uintptr_t{0} - distance >= kGroupBytes);
+    const uintptr_t groupBytes = static_cast<uintptr_t>(width) * sizeof(float);
+    return distance == 0 || (distance >= groupBytes && uintptr_t{0} - distance >= groupBytes);
 }
 
-// A group reads its four inputs before it writes any output, where the one-sample form writes
-// the outputs of sample i before it reads the input of sample i + 1. The two agree unless the
-// host's buffers overlap in part, one shifted against another by less than a group: then every
-// sample of the block runs alone.
-inline bool groupsAllowed(const float* in, const float* left, const float* right) {
-    return sameOrApart(in, left) && sameOrApart(in, right) && sameOrApart(left, right);
+// A group reads its inputs before it writes any output, where the one-sample form writes the
+// outputs of sample i before it reads the input of sample i + 1. The two agree unless the host's
+// buffers overlap in part, one shifted against another by less than a group: then every sample of
+// the block runs alone (or, for a wider group, in groups of four only).
+inline bool groupsAllowed(const float* in, const float* left, const float* right,
+                          int32_t width = kWidth) {
+    return sameOrApart(in, left, width) && sameOrApart(in, right, width) &&
+           sameOrApart(left, right, width);
 }
 
-// Whether each of four reads of a field, one for each sample of a group, finds the bits the
+// Whether each of `width` reads of a field, one for each sample of a group, finds the bits the
 // group runs with. The reads stop at the first that does not: the group then runs one sample at a
 // time, and each of its samples reads the field afresh.
-template <typename Field>
+// Written out read by read, as the one-sample form reads them.
+template <typename Field, int32_t... sample>
+inline bool heldForEach(const Field& field, uint32_t bits,
+                        std::integer_sequence<int32_t, sample...>) {
+    return ((static_cast<void>(sample), bitsOf(field.get()) == bits) && ...);
+}
+
+template <int32_t width, typename Field>
 inline bool heldForGroup(const Field& field, uint32_t bits) {
-    return bitsOf(field.get()) == bits && bitsOf(field.get()) == bits &&
-           bitsOf(field.get()) == bits && bitsOf(field.get()) == bits;
+    return heldForEach(field, bits, std::make_integer_sequence<int32_t, width>{});
 }
 
 }  // namespace lanes

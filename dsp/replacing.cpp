@@ -8,7 +8,8 @@ namespace replacing {
 namespace {
 
 const dispatch::Chosen<GroupRunner> kGroups =
-    dispatch::pick<GroupRunner>(runGroups<lanes::Baseline>, TAVRENIX_IF_AVX2(runGroupsAvx2));
+    dispatch::pick<GroupRunner>(runGroups<lanes::Baseline>, TAVRENIX_IF_AVX2(runGroupsAvx2),
+                                TAVRENIX_IF_AVX512(runGroupsAvx512));
 
 }  // namespace
 

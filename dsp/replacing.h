@@ -17,11 +17,12 @@ namespace replacing {
 
 constexpr int32_t kRing = kReplacingRing;
 
-// Groups of four run only where the read lies at least two groups back. Nearer, a group reads
-// slots that the group just before it has only now written with one wide store, and a load that
-// takes part of a store cannot be served from it: each group would wait for the one before to
-// reach the cache, which is slower than one sample at a time, each reading a single earlier store.
-constexpr int32_t kShortestGroupDistance = 2 * lanes::kWidth;
+// Groups run only where the read lies at least two groups back. Nearer, a group reads slots that
+// the group just before it has only now written with one wide store, and a load that takes part
+// of a store cannot be served from it: each group would wait for the one before to reach the
+// cache, which is slower than one sample at a time, each reading a single earlier store.
+constexpr int32_t shortestGroupDistance(int32_t width) { return 2 * width; }
+constexpr int32_t kShortestGroupDistance = shortestGroupDistance(lanes::kWidth);
 
 // The delay in whole samples, truncated toward zero: a position of 0.06 (the float 0.0599999987)
 // is 19.98 samples and reads 19 back. The product is formed in double precision, as in the
@@ -45,7 +46,7 @@ struct Settings {
     float effect;
 };
 
-// Groups of four from sample k of a stretch on, for as long as each group can run at once (see
+// Groups from sample k of a stretch on, for as long as each group can run at once (see
 // dsp/replacing_groups.h): moves the write slot w on and returns the first sample not done.
 using GroupRunner = int32_t (*)(const MixControls& fields, float* line, int32_t& w,
                                 const int32_t* distances, const float* in, float* left,
@@ -55,6 +56,11 @@ using GroupRunner = int32_t (*)(const MixControls& fields, float* line, int32_t&
 int32_t runGroupsAvx2(const MixControls& fields, float* line, int32_t& w, const int32_t* distances,
                       const float* in, float* left, float* right, int32_t k, int32_t frames,
                       const Settings& settings);
+
+// The AVX-512 form's (dsp/avx512_groups.cpp), in builds that hold it.
+int32_t runGroupsAvx512(const MixControls& fields, float* line, int32_t& w,
+                        const int32_t* distances, const float* in, float* left, float* right,
+                        int32_t k, int32_t frames, const Settings& settings);
 
 // The groups in the form this process runs (dsp/replacing.cpp).
 const dispatch::Chosen<GroupRunner>& chosenGroups();

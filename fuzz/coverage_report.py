@@ -12,7 +12,7 @@ where FOLDERS is a regular expression for the first folders of a path inside the
 
 A green run leaves dozens of functions unreached on purpose (what only the other edition calls,
 the VST base class's defaults), so they are counted, and named only with TAVRENIX_FUZZ_VERBOSE=1.
-FORMS (comma-separated TAVRENIX_LANES values, e.g. "avx2,baseline") names the forms of the lanes
+FORMS (comma-separated TAVRENIX_LANES values, e.g. "avx512,avx2,baseline") names the forms of the lanes
 that ran: an unreached function of one of them is named whatever the setting, since every group
 of a form that ran should have been reached through one edition or the other."""
 import json
@@ -45,10 +45,12 @@ def counted(summaries, kind):
 # The forms of the lanes by their TAVRENIX_LANES values: the operations a form's templates are
 # instantiated with, and the files that hold only that form's code.
 FORM_OPERATIONS = {
+    "avx512": ("lanes::Avx512Ops", "lanes::Avx512NarrowOps"),
     "avx2": ("lanes::Avx2Ops",),
     "baseline": ("lanes::Sse2Ops", "lanes::NeonOps", "lanes::PortableOps"),
 }
 FORM_FILES = {
+    "avx512": ("dsp/avx512_groups.cpp", "dsp/lanes_avx512.h"),
     "avx2": ("dsp/avx2_groups.cpp", "dsp/lanes_avx2.h"),
     "baseline": ("dsp/baseline_lanes.h", "dsp/lanes_sse2.h", "dsp/lanes_neon.h",
                  "dsp/lanes_portable.h"),

@@ -29,14 +29,20 @@ public:
           controls_(std::move(layout.initial)) {
         description_ = std::move(layout.description);
         controlOutputs_.assign(description_.controlOutputs.size(), 0.0f);
+        // Every port starts unconnected, as the instance is made (below).
+        connected_.assign(ports_.size(), nullptr);
         UridMap& urids = features_.urids();
         sequenceType_ = urids.map(LV2_ATOM__Sequence);
         chunkType_ = urids.map(LV2_ATOM__Chunk);
         numberTypes_ = {urids.map(LV2_ATOM__Float), urids.map(LV2_ATOM__Double),
                         urids.map(LV2_ATOM__Int), urids.map(LV2_ATOM__Long),
                         urids.map(LV2_ATOM__Bool)};
-        for (const PortPlan& p : ports_) {
-            if (p.role == PortRole::AtomIn || p.role == PortRole::AtomOut) {
+        for (std::size_t i = 0; i < ports_.size(); ++i) {
+            const PortPlan& p = ports_[i];
+            const bool audio = p.role == PortRole::AudioIn || p.role == PortRole::AudioOut;
+            const bool atom = p.role == PortRole::AtomIn || p.role == PortRole::AtomOut;
+            if (audio || atom) perBlock_.push_back({i, atoms_.size()});
+            if (atom) {
                 atoms_.emplace_back(p.atomBytes / sizeof(uint64_t) + 1, 0);
             }
         }
@@ -116,14 +122,14 @@ public:
     void deactivate() override { lilv_instance_deactivate(instance_); }
 
     void run(AudioPath, float* const* inputs, float* const* outputs, int32_t frames) override {
-        std::size_t atom = 0;
-        for (const PortPlan& p : ports_) {
+        for (const PerBlock& b : perBlock_) {
+            const PortPlan& p = ports_[b.plan];
             if (p.role == PortRole::AudioIn) {
-                lilv_instance_connect_port(instance_, p.port, inputs[p.slot]);
+                connectAudio(p.port, inputs[p.slot]);
             } else if (p.role == PortRole::AudioOut) {
-                lilv_instance_connect_port(instance_, p.port, outputs[p.slot]);
-            } else if (p.role == PortRole::AtomIn || p.role == PortRole::AtomOut) {
-                prepareAtom(p, atoms_[atom++]);
+                connectAudio(p.port, outputs[p.slot]);
+            } else {
+                prepareAtom(p, atoms_[b.atom]);
             }
         }
         lilv_instance_run(instance_, static_cast<uint32_t>(frames));
@@ -131,6 +137,14 @@ public:
     }
 
 private:
+    // An audio port is connected where its buffer moves, as hosts do, not on every block: the
+    // plug-in keeps what it was given.
+    void connectAudio(uint32_t port, float* data) {
+        if (connected_[port] == data) return;
+        connected_[port] = data;
+        lilv_instance_connect_port(instance_, port, data);
+    }
+
     // lilv hands over each port value the preset holds, as an atom of the type the preset's
     // literal gave it. A port that is not one of the control inputs (one the plug-in has lost
     // since the preset was saved, say) and a value that is no number are passed over.
@@ -195,8 +209,16 @@ private:
     std::vector<float> controls_;
     std::vector<float> controlOutputs_;
     std::vector<AtomBuffer> atoms_;
-    std::optional<double> tempo_;  // what setTempo gave
-    bool positionDue_ = false;     // the next block hands it over
+    // The ports a block hands anything to (the audio and atom ports), by plan and atom buffer:
+    // a plug-in's many control ports are connected once, and a block need not pass them over.
+    struct PerBlock {
+        std::size_t plan;
+        std::size_t atom;
+    };
+    std::vector<PerBlock> perBlock_;
+    std::vector<float*> connected_;  // by port index: the audio buffer each was last given
+    std::optional<double> tempo_;    // what setTempo gave
+    bool positionDue_ = false;       // the next block hands it over
     LV2_URID sequenceType_ = 0;
     LV2_URID chunkType_ = 0;
     // The atom types a preset's port value may come as: Float, Double, Int, Long, Bool.

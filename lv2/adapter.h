@@ -90,21 +90,33 @@ private:
     // the normalised value it asks for (a NaN has no place in any range: it asks nothing, as
     // setParameter ignores it in the VST build); then each parameter whose value differs from the
     // one sent last (two values the range holds to one end are one value) is sent, in index order.
+    // A block whose controls all hold their bits sends nothing: what each asks for, and the Sync
+    // mark, are as they were, and a tempo that changed was sent as it came.
     void takeControls() {
+        bool moved = false;
         for (int32_t i = 0; i < kNumParams; ++i) {
             if (controls[i] == nullptr) continue;
             const float value = controlValue(controls[i]);
             if (bitsOf(value) == seen[i]) continue;
+            moved = true;
             seen[i] = bitsOf(value);
             const float normalised = normalisedFromUnits(i, value);
             if (!std::isnan(normalised)) asked[i] = normalised;
         }
         if (syncControl != nullptr) {
-            const int32_t mark = syncMarkFor(controlValue(syncControl));
-            if (mark >= 0) sync.mark = mark;
+            const float value = controlValue(syncControl);
+            if (!syncTaken || bitsOf(value) != syncSeen) {
+                moved = true;
+                syncTaken = true;
+                syncSeen = bitsOf(value);
+                const int32_t mark = syncMarkFor(value);
+                if (mark >= 0) sync.mark = mark;
+            }
         }
-        for (int32_t i = 0; i < kNumParams; ++i) {
-            send(i, i == kSweepTime ? sync.sweepTime(asked[i]) : asked[i]);
+        if (moved) {
+            for (int32_t i = 0; i < kNumParams; ++i) {
+                send(i, i == kSweepTime ? sync.sweepTime(asked[i]) : asked[i]);
+            }
         }
         sound.take(started);
     }
@@ -140,6 +152,8 @@ private:
     const float* syncControl = nullptr;
     const LV2_Atom_Sequence* events = nullptr;
     uint32_t seen[kNumParams] = {};  // each control's bits at the last block
+    uint32_t syncSeen = 0;           // Sync's bits at the last block that read it
+    bool syncTaken = false;          // Sync has been read since the instance was made
     float asked[kNumParams] = {};    // the normalised value each control asks for
     uint32_t sent[kNumParams] = {};  // the normalised value last given to the effect
     TempoSync sync;                  // the Sync control's mark, the host's tempo and transport

@@ -32,8 +32,14 @@ fi
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -n 1)
 [ -n "$cpu" ] || cpu=$(lscpu 2>/dev/null | sed -n 's/^Model name:[[:space:]]*//p' | head -n 1)
 [ -n "$cpu" ] || cpu=unknown
-avx2=without
-grep -qw avx2 /proc/cpuinfo 2>/dev/null && avx2=with
+# What the processor reports, and so the form of the lanes Tavrenix runs unless one is forced. The
+# kernel lists the flags only where it saves the registers, as the library's own question requires.
+wide="without AVX2"
+grep -qw avx2 /proc/cpuinfo 2>/dev/null && wide="with AVX2"
+if [ "$wide" = "with AVX2" ] && grep -qw avx512f /proc/cpuinfo && grep -qw avx512dq /proc/cpuinfo &&
+   grep -qw avx512bw /proc/cpuinfo && grep -qw avx512vl /proc/cpuinfo; then
+    wide="with AVX2 and AVX-512"
+fi
 
 {
     echo "# Performance results"
@@ -43,7 +49,7 @@ grep -qw avx2 /proc/cpuinfo 2>/dev/null && avx2=with
     echo
     echo "- date: $(date -u '+%Y-%m-%d %H:%M UTC')"
     echo "- commit: $commit"
-    echo "- machine: $cpu ($avx2 AVX2), $(nproc) processors for this run, $(nproc --all) in all"
+    echo "- machine: $cpu ($wide), $(nproc) processors for this run, $(nproc --all) in all"
     echo "- kernel: $(uname -srm)"
     echo "- command: \`scripts/bench.sh${*:+ $*}\`${TAVRENIX_LANES:+, TAVRENIX_LANES=$TAVRENIX_LANES}"
     echo

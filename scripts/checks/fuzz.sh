@@ -7,8 +7,9 @@
 # fuzz/vst3_corpus for the rest, and reports executions, corpus and coverage of each. Fails on any
 # sanitizer report, broken invariant, leak, timeout or crash, and names the input that caused it.
 #
-# Each target's time is shared between the forms of the lanes this machine runs (the AVX2 form
-# and the baseline where the processor has AVX2, the baseline alone elsewhere): the form is fixed
+# Each target's time is shared between the forms of the lanes this machine runs (the AVX-512
+# form, the AVX2 form and the baseline where the processor has AVX-512, the last two where it has
+# AVX2, the baseline alone elsewhere): the form is fixed
 # once per process, when the library loads, so each form gets a process of its own with
 # TAVRENIX_LANES set. Without that, a machine with AVX2 would never fuzz the baseline groups that
 # the Windows DLL and every processor without AVX2 run. Each process leaves a source-based
@@ -47,6 +48,12 @@ elif ! grep -qw avx2 /proc/cpuinfo; then
     FORMS=(baseline)
     echo "fuzz: this processor has no AVX2: all the time goes to the baseline, the only form" \
          "it runs; the AVX2 form's functions cannot be reached here"
+elif grep -q "^TAVRENIX_AVX512_LANES:BOOL=ON" build/fuzz/CMakeCache.txt &&
+     grep -qw avx512f /proc/cpuinfo && grep -qw avx512dq /proc/cpuinfo &&
+     grep -qw avx512bw /proc/cpuinfo && grep -qw avx512vl /proc/cpuinfo; then
+    FORMS=(avx512 avx2 baseline)
+    echo "fuzz: this processor has AVX-512: each target's time is shared by the AVX-512 form," \
+         "the AVX2 form and the baseline, and its coverage is theirs together"
 else
     FORMS=(avx2 baseline)
     echo "fuzz: this processor has AVX2: each target's time is shared by the AVX2 form and the" \

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Windows builds: cross-builds tavrenix.dll (the VST edition) and the VST 3 bundle's module
-# with mingw-w64, checks what each exports and imports, runs the binary-interface tests against the
-# DLL and the VST 3 edition's tests against the module under Wine, and compares what a host sees
-# of the DLL (audio, parameter values, texts) with the Linux build, byte for byte.
+# with mingw-w64, checks what each exports and imports and that their wide forms of the lanes
+# suit Windows' stack, runs the binary-interface tests against the DLL (with each form of the
+# lanes the processor has forced in turn) and the VST 3 edition's tests against the module under
+# Wine, and compares what a host sees of the DLL (audio, parameter values, texts) with the Linux
+# build, byte for byte, in each form.
 #
 # TAVRENIX_WINDOWS_DLL names another tavrenix.dll to hold to all of that instead of the build's,
 # such as the one in the Windows zip (scripts/checks/packages.sh), and TAVRENIX_WINDOWS_VST3
@@ -99,10 +101,36 @@ check_image() {
     fi
 }
 
+# Holds one image's wide forms of the lanes to what Windows' stack allows: it is aligned to 16
+# bytes only, and GCC cannot realign it for a 32- or 64-byte register moved there with an aligned
+# move, which would fault. Unaligned moves, and operands read from the stack by arithmetic, are
+# safe. The AVX instructions must lie in the wide forms' own functions only.
+check_wide_forms() {
+    local image=$1 code aligned outside
+    code=$($OBJDUMP -d --no-show-raw-insn -C "$image")
+    aligned=$(awk '/^[0-9a-f]+ </ { f = $0 }
+                   $2 ~ /^v(movap|movdqa|movnt)/ && /\(%r[sb]p/ && /%[yz]mm/ { print f ": " $0 }' \
+              <<<"$code" | head -3)
+    outside=$(awk '/^[0-9a-f]+ </ { f = $0 } $2 ~ /^v/ && f !~ /Avx2|Avx512/ { print f }' \
+              <<<"$code" | sort -u | head -3)
+    if ! grep -q "Avx512Ops" <<<"$code"; then
+        fail "$image holds no AVX-512 form of the lanes"
+    elif [ -n "$aligned" ]; then
+        fail "$image moves a wide register to the stack aligned: $aligned"
+    elif [ -n "$outside" ]; then
+        fail "$image holds AVX instructions outside the wide forms: $outside"
+    else
+        echo "windows: $image holds the AVX2 and AVX-512 forms, with no aligned move of a wide" \
+             "register to the stack"
+    fi
+}
+
 [ -f "$DLL" ] || { echo "windows: FAILED: $DLL is missing"; exit 1; }
 check_image "$DLL" "VSTPluginMain main"
+check_wide_forms "$DLL"
 # The VST 3 module: the factory and Windows' two entry points, not Linux's.
 check_image "$VST3" "ExitDll GetPluginFactory InitDll"
+check_wide_forms "$VST3"
 
 # ---- under Wine --------------------------------------------------------------------------------
 # Everything Wine and the check write, in one folder that goes however the check ends: the Wine
@@ -163,21 +191,38 @@ fi
 if [ -n "${TAVRENIX_WINDOWS_VST3:-}" ]; then
     export TAVRENIX_VST3_PLUGIN=$VST3
 fi
-run_tests "the binary-interface tests" abi_tests "$WIN_TESTS"
 run_tests "the VST 3 edition's tests" vst3_tests "$VST3_TESTS"
 
+# The binary-interface tests (their fingerprints among them) and the printout, with each form the
+# processor has forced in turn: the form the processor chooses first. The kernel lists the avx2
+# and avx512 flags only where it saves the wide registers, as the library's own question requires.
+FORMS=("")
+grep -qw avx2 /proc/cpuinfo && FORMS+=(avx2)
+grep -qw avx512f /proc/cpuinfo && grep -qw avx512dq /proc/cpuinfo &&
+    grep -qw avx512bw /proc/cpuinfo && grep -qw avx512vl /proc/cpuinfo && FORMS+=(avx512)
+FORMS+=(baseline)
 if ! "$LINUX_RECORDER" >"$OUT/linux.txt" 2>"$OUT/linux.err"; then
     fail "the Linux reference recorder: $(head -1 "$OUT/linux.err")"
-elif ! run_wine windows.txt "$WIN_RECORDER" "${recorder_args[@]}"; then
-    fail "the Windows reference recorder under Wine: $(head -1 "$OUT/windows.txt.err")"
-elif cmp -s "$OUT/linux.txt" "$OUT/windows.txt"; then
-    echo "windows: Windows and Linux builds print the same $(wc -l <"$OUT/linux.txt") lines" \
-         "($(wc -c <"$OUT/linux.txt") bytes): cosine table, identity, programs, parameter" \
-         "values and texts, audio of both paths with both sweeps"
-else
-    fail "the Windows build differs from the Linux build (< Linux, > Windows):"
-    diff "$OUT/linux.txt" "$OUT/windows.txt" | head -20
 fi
+for form in "${FORMS[@]}"; do
+    what=${form:+, $form forced}
+    if [ -n "$form" ]; then export TAVRENIX_LANES=$form; else unset TAVRENIX_LANES; fi
+    run_tests "the binary-interface tests$what" "abi_tests$form" "$WIN_TESTS"
+    grep '^lanes:' "$OUT/abi_tests$form" | sed 's/^/windows:   /'
+    if [ ! -s "$OUT/linux.txt" ]; then
+        continue
+    elif ! run_wine "windows$form.txt" "$WIN_RECORDER" "${recorder_args[@]}"; then
+        fail "the Windows reference recorder under Wine$what: $(head -1 "$OUT/windows$form.txt.err")"
+    elif cmp -s "$OUT/linux.txt" "$OUT/windows$form.txt"; then
+        echo "windows: Windows$what and Linux builds print the same $(wc -l <"$OUT/linux.txt")" \
+             "lines ($(wc -c <"$OUT/linux.txt") bytes): cosine table, identity, programs," \
+             "parameter values and texts, audio of both paths with both sweeps"
+    else
+        fail "the Windows build$what differs from the Linux build (< Linux, > Windows):"
+        diff "$OUT/linux.txt" "$OUT/windows$form.txt" | head -20
+    fi
+done
+unset TAVRENIX_LANES
 echo "windows: Wine runs took $((SECONDS - start)) s"
 
 if [ $failures -ne 0 ]; then

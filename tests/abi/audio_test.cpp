@@ -134,7 +134,7 @@ TEST(AbiAudio, InPlaceBuffers) {
 
 // Where a host's three buffers lie in one stretch of memory, in samples from its start: apart,
 // one and the same, or shifted against each other by less than, or just, the four samples that
-// the paths may run at once.
+// the paths may run at once, or the eight of a wide group.
 struct Layout {
     const char* name;
     std::size_t in, left, right;
@@ -152,6 +152,10 @@ constexpr Layout kLayouts[] = {
     {"right two after left", 0, 8000, 8002},
     {"right one before left", 0, 8001, 8000},
     {"input a group before left", 4, 8, 16000},
+    {"input five before left", 3, 8, 16000},
+    {"right six after left", 0, 8000, 8006},
+    {"input seven after right", 16007, 8000, 16000},
+    {"input a wide group before left", 0, 8, 16000},
 };
 
 // Renders noise, with a few values no signal should hold, through a fresh instance whose buffers
