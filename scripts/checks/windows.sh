@@ -111,12 +111,25 @@ check_wide_forms() {
     aligned=$(awk '/^[0-9a-f]+ </ { f = $0 }
                    $2 ~ /^v(movap|movdqa|movnt)/ && /\(%r[sb]p/ && /%[yz]mm/ { print f ": " $0 }' \
               <<<"$code" | head -3)
+    if [ -n "$aligned" ]; then
+        fail "$image moves a wide register to the stack aligned: $aligned"
+        return
+    fi
+    # A stripped image (the zip's) names no function: what lies where was held to the build's own
+    # image, which names them; here only the wide forms' registers can be looked for.
+    if ! grep -q "tavrenix::" <<<"$code"; then
+        if grep -q "%zmm" <<<"$code" && grep -q "%ymm" <<<"$code"; then
+            echo "windows: $image (stripped) uses the AVX2 and AVX-512 registers, with no aligned" \
+                 "move of a wide register to the stack"
+        else
+            fail "$image (stripped) uses no AVX2 or no AVX-512 register"
+        fi
+        return
+    fi
     outside=$(awk '/^[0-9a-f]+ </ { f = $0 } $2 ~ /^v/ && f !~ /Avx2|Avx512/ { print f }' \
               <<<"$code" | sort -u | head -3)
     if ! grep -q "Avx512Ops" <<<"$code"; then
         fail "$image holds no AVX-512 form of the lanes"
-    elif [ -n "$aligned" ]; then
-        fail "$image moves a wide register to the stack aligned: $aligned"
     elif [ -n "$outside" ]; then
         fail "$image holds AVX instructions outside the wide forms: $outside"
     else
