@@ -30,10 +30,12 @@ constexpr int32_t kMostQueues = 1024;
 constexpr int32_t kMostPoints = 1 << 20;
 
 // The changes to one parameter within a block, read point by point as the block reaches them.
+// Left unset but for the parameters a block brings changes to: clearing them all costs every
+// block more than the rest of its bookkeeping.
 struct Changes {
-    IParamValueQueue* queue = nullptr;
-    int32_t points = 0;
-    int32_t next = 0;  // the first point not yet applied
+    IParamValueQueue* queue;
+    int32_t points;
+    int32_t next;  // the first point not yet applied
 };
 
 // A program chosen within a block sets the seven values: the host hears of each at the change's
@@ -108,8 +110,12 @@ tresult Effect::process(ProcessData& data) {
     const int32_t frames = std::max(data.numSamples, 0);
 
     // One queue per parameter: a second queue for the same one, or one for no parameter, is
-    // ignored, and the search ends once every parameter has its queue.
+    // ignored, and the search ends once every parameter has its queue. `queued` has bit id set
+    // for each parameter with a queue, and only those entries of `changes` are set: most blocks
+    // bring no change at all, and then no piece looks at any parameter.
+    static_assert(kParameterCount <= 32, "a bit of `queued` for each parameter");
     Changes changes[kParameterCount];
+    uint32_t queued = 0;
     if (IParameterChanges* in = data.inputParameterChanges) {
         const int32_t queues = std::min(in->getParameterCount(), kMostQueues);
         int32_t found = 0;
@@ -117,11 +123,10 @@ tresult Effect::process(ProcessData& data) {
             IParamValueQueue* queue = in->getParameterData(q);
             if (queue == nullptr) continue;
             const uint32_t id = queue->getParameterId();
-            if (id >= static_cast<uint32_t>(kParameterCount) || changes[id].queue != nullptr) {
-                continue;
-            }
-            changes[id].queue = queue;
-            changes[id].points = std::min(std::max(queue->getPointCount(), 0), kMostPoints);
+            if (id >= static_cast<uint32_t>(kParameterCount) || (queued >> id & 1u) != 0) continue;
+            changes[id] =
+                Changes{queue, std::min(std::max(queue->getPointCount(), 0), kMostPoints), 0};
+            queued |= 1u << id;
             ++found;
         }
     }
@@ -140,7 +145,7 @@ tresult Effect::process(ProcessData& data) {
     // bypass that fades, or may come within the block, needs the dry input after the effect's
     // output is written, in place or not. The stereo sound reads its inputs however they lie
     // (core/stereo_sweep_delay.h): only the dry input for the bypass is copied for it.
-    const bool dry = !bypass.idle() || changes[kBypassIndex].queue != nullptr;
+    const bool dry = !bypass.idle() || (queued >> kBypassIndex & 1u) != 0;
     const bool mixed = !kind.stereo && second != nullptr;  // the mono class's stereo input
     const bool copy = input != nullptr && outputs &&
                       (dry || mixed ||
@@ -175,7 +180,8 @@ tresult Effect::process(ProcessData& data) {
             }
         }
         int32_t end = spanEnd;
-        for (int32_t id = 0; id < kParameterCount; ++id) {
+        for (uint32_t pending = queued; pending != 0; pending &= pending - 1) {
+            const auto id = static_cast<int32_t>(__builtin_ctz(pending));  // the lowest id left
             Changes& c = changes[id];
             while (c.next < c.points) {
                 int32_t offset = 0;
