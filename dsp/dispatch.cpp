@@ -104,8 +104,8 @@ Form choose(Processor processor, const char* setting) {
     const bool avx2 = processor.avx2 && builtWithAvx2();
     const bool avx512 = avx2 && processor.avx512 && builtWithAvx512();
     if (is(setting, "baseline") || !avx2) return Form::kBaseline;
+    // "avx512", like no setting, takes the widest form there is.
     if (is(setting, "avx2")) return Form::kAvx2;
-    if (is(setting, "avx512")) return avx512 ? Form::kAvx512 : Form::kAvx2;
     return avx512 ? Form::kAvx512 : Form::kAvx2;
 }
 

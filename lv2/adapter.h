@@ -105,9 +105,8 @@ private:
         }
         if (syncControl != nullptr) {
             const float value = controlValue(syncControl);
-            if (!syncTaken || bitsOf(value) != syncSeen) {
+            if (bitsOf(value) != syncSeen) {
                 moved = true;
-                syncTaken = true;
                 syncSeen = bitsOf(value);
                 const int32_t mark = syncMarkFor(value);
                 if (mark >= 0) sync.mark = mark;
@@ -152,8 +151,7 @@ private:
     const float* syncControl = nullptr;
     const LV2_Atom_Sequence* events = nullptr;
     uint32_t seen[kNumParams] = {};  // each control's bits at the last block
-    uint32_t syncSeen = 0;           // Sync's bits at the last block that read it
-    bool syncTaken = false;          // Sync has been read since the instance was made
+    uint32_t syncSeen = 0;  // Sync's bits at the last block: 0.0f, Off, as a new instance has it
     float asked[kNumParams] = {};    // the normalised value each control asks for
     uint32_t sent[kNumParams] = {};  // the normalised value last given to the effect
     TempoSync sync;                  // the Sync control's mark, the host's tempo and transport
