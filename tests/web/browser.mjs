@@ -47,3 +47,22 @@ export async function launch() {
   });
   return { browser, close: () => browser.close() };
 }
+
+// The site at `root` served, the browser started and one page open on it (in a context with
+// `contextOptions`), its script errors on the test's output; close() ends all three.
+export async function openPage(root, contextOptions = {}) {
+  const server = await serve(root);
+  const chromium = await launch();
+  const context = await chromium.browser.newContext(contextOptions);
+  const page = await context.newPage();
+  page.on("pageerror", (error) => console.error(`page: ${error.message}`));
+  await page.goto(server.url);
+  return {
+    page,
+    browser: chromium.browser,
+    close: async () => {
+      await chromium.close();
+      server.close();
+    },
+  };
+}

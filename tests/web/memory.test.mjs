@@ -8,29 +8,25 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import { after, before, test } from "node:test";
-import { launch, serve } from "./browser.mjs";
+import { openPage } from "./browser.mjs";
 import * as support from "./support.mjs";
 
 const RATE = 48000;
 const MINUTES = 10;
 const NOISE = 4 * 2 ** 20; // bytes: how far two such renders differ by chance
 
-let server;
-let chromium;
+let site;
 let page;
 let cdp;
 
 before(async () => {
-  server = await serve(support.site);
-  chromium = await launch();
-  page = await chromium.browser.newPage();
-  cdp = await chromium.browser.newBrowserCDPSession();
-  await page.goto(server.url);
+  site = await openPage(support.site);
+  page = site.page;
+  cdp = await site.browser.newBrowserCDPSession();
 });
 
 after(async () => {
-  await chromium?.close();
-  server?.close();
+  await site?.close();
 });
 
 async function rendererBytes() {

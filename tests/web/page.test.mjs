@@ -7,29 +7,23 @@ import fs from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { decodeWav, encodeWav } from "../../web/wav.js";
-import { launch, serve } from "./browser.mjs";
+import { openPage } from "./browser.mjs";
 import * as support from "./support.mjs";
 
 const RATE = 44100;
-let server;
-let chromium;
+let site;
 let page;
 
 before(async () => {
-  server = await serve(support.site);
-  chromium = await launch();
-  const context = await chromium.browser.newContext({
+  site = await openPage(support.site, {
     viewport: { width: 1000, height: 1250 },
     acceptDownloads: true,
   });
-  page = await context.newPage();
-  page.on("pageerror", (error) => console.error(`page: ${error.message}`));
-  await page.goto(server.url);
+  page = site.page;
 });
 
 after(async () => {
-  await chromium?.close();
-  server?.close();
+  await site?.close();
 });
 
 function wavFile(name, samples) {

@@ -4,27 +4,22 @@
 // have nothing, or nothing finite, in them.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { launch, serve } from "./browser.mjs";
+import { openPage } from "./browser.mjs";
 import * as support from "./support.mjs";
 
-let server;
-let chromium;
+let site;
 let page;
 
 before(async () => {
-  server = await serve(support.site);
-  chromium = await launch();
-  page = await chromium.browser.newPage();
-  page.on("pageerror", (error) => console.error(`page: ${error.message}`));
-  await page.goto(`${server.url}index.html`);
+  site = await openPage(support.site);
+  page = site.page;
   await page.evaluate(async () => {
     window.tavrenix = await import("./tavrenix.js");
   });
 });
 
 after(async () => {
-  await chromium?.close();
-  server?.close();
+  await site?.close();
 });
 
 // renderOffline in the page, its channels back as arrays of floats.
