@@ -33,6 +33,18 @@ end
 
 function M.float_bits(x) return string.pack("<f", x) end
 
+-- A plug-in's input controls by the names Ardour shows, to Ardour's index of them.
+function M.parameter_indices(plugin)
+    local index = {}
+    for i = 0, plugin:parameter_count() - 1 do
+        local port, ok = plugin:nth_parameter(i, true)
+        if ok[2] and plugin:parameter_is_control(port) and plugin:parameter_is_input(port) then
+            index[plugin:parameter_label(port)] = i
+        end
+    end
+    return index
+end
+
 -- Parses Name=value,... into a list of {name, value}, in the order given. An underscore in a
 -- name stands for a space, so that a whole list is one word to the shell.
 function M.parse_settings(list)

@@ -52,13 +52,7 @@ local function insert_plugin(s, track)
     local plugin = proc:to_insert():plugin(0)
     assert(proc:input_streams():n_audio() == #inputs and proc:output_streams():n_audio() == 2,
         "the plug-in does not run as " .. #inputs .. " inputs and two outputs")
-    local index = {}
-    for i = 0, plugin:parameter_count() - 1 do
-        local port, ok = plugin:nth_parameter(i, true)
-        if ok[2] and plugin:parameter_is_control(port) and plugin:parameter_is_input(port) then
-            index[plugin:parameter_label(port)] = i
-        end
-    end
+    local index = ardour.parameter_indices(plugin)
     local shown, last = {}, -1
     for _, c in ipairs(controls) do
         local i = index[c[1]]

@@ -61,18 +61,6 @@ if arg[1] == "probe" then
     os.exit(0)
 end
 
--- The plug-in's parameters by the titles Ardour shows, to Ardour's index of them.
-local function parameter_indices(plugin)
-    local index = {}
-    for i = 0, plugin:parameter_count() - 1 do
-        local port, ok = plugin:nth_parameter(i, true)
-        if ok[2] and plugin:parameter_is_control(port) and plugin:parameter_is_input(port) then
-            index[plugin:parameter_label(port)] = i
-        end
-    end
-    return index
-end
-
 -- The values Ardour holds for the parameters, by title, as text.
 local function held(proc, index, settings)
     local shown = {}
@@ -101,7 +89,7 @@ local function insert_plugin(s, track, settings, bundle, inputs)
     local plugin = proc:to_insert():plugin(0)
     assert(proc:input_streams():n_audio() == inputs and proc:output_streams():n_audio() == 2,
         "the plug-in does not run as " .. inputs .. " inputs and two outputs")
-    local index = parameter_indices(plugin)
+    local index = ardour.parameter_indices(plugin)
     for _, p in ipairs(settings) do
         local i = index[p[1]]
         assert(i, "the plug-in has no parameter titled " .. p[1])
@@ -138,7 +126,7 @@ if kind == "reopen" then
     proc:deactivate()
     proc:activate()
     local shown = {}
-    for label, i in pairs(parameter_indices(plugin)) do
+    for label, i in pairs(ardour.parameter_indices(plugin)) do
         shown[#shown + 1] = { i, label .. "=" .. ARDOUR.LuaAPI.get_processor_param(proc, i, true) }
     end
     table.sort(shown, function(a, b) return a[1] < b[1] end)
