@@ -134,6 +134,9 @@ private:
     // (core/sweep_stepping.h).
     template <SweepVariant variant, SweepTiming timing, typename Delay, typename DelayOf>
     void traceStretch(sweep::Trace<Delay>& trace, Delay* delays, int32_t frames, DelayOf delayOf);
+    // The same for a stretch of the Sin sweep, worked out ahead where it can be: false where not.
+    template <SweepVariant variant, SweepTiming timing, typename Delay, typename DelayOf>
+    bool traceSinAhead(sweep::Trace<Delay>& trace, Delay* delays, int32_t frames, DelayOf delayOf);
 
     // The field a parameter row names (core/parameters.cpp), or null where it names none.
     Relaxed<float>* fieldFor(StateField which);

@@ -1,22 +1,40 @@
 // The core's step of the sweep through a stretch of a block, before the line runs through it.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "core/sweep_delay_core.h"
 #include "dsp/delay_line.h"
 #include "dsp/hints.h"
+#include "dsp/lanes.h"
 #include "dsp/sweep.h"
+#include "dsp/sweep_ahead.h"
 
 namespace tavrenix {
+
+namespace sweep {
+
+// Every sample from `from` up to `to` reads at the same distance.
+template <typename Delay>
+inline void holdDelay(Delay* delays, int32_t from, int32_t to, Delay delay) {
+    for (int32_t k = from; k < to; ++k) delays[k] = delay;
+}
+
+}  // namespace sweep
 
 // Steps the sweep through the first `frames` samples of a stretch and records how far behind the
 // write slot each of them reads: the sweep's step of the sample, then sweepPos read afresh and
 // turned into a delay by delayOf, again only when its bits have changed (most samples find it as
-// the last update left it). Out of line, so that the loop has the registers to itself.
+// the last update left it). A Sin stretch with no turn is worked out ahead instead (traceSinAhead),
+// to the same bits. Out of line, so that the loop has the registers to itself.
 template <SweepVariant variant, SweepTiming timing, typename Delay, typename DelayOf>
 TAVRENIX_NOINLINE void SweepDelayCore::traceStretch(sweep::Trace<Delay>& trace, Delay* delays,
                                                     int32_t frames, DelayOf delayOf) {
+    if (sweepMode.get() == kSweepSin &&
+        traceSinAhead<variant, timing>(trace, delays, frames, delayOf)) {
+        return;
+    }
     SweepMotion m = motion;
     float position = trace.position;
     Delay delay = trace.delay;
@@ -31,6 +49,71 @@ TAVRENIX_NOINLINE void SweepDelayCore::traceStretch(sweep::Trace<Delay>& trace, 
     }
     motion = m;
     trace = sweep::Trace<Delay>{position, delay};
+}
+
+// A stretch of the Sin sweep worked out ahead of its samples (dsp/sweep_ahead.h): when its updates
+// come, the table positions they step from, the delay positions they give, then each sample's
+// distance. The fields are read once, as if the stretch ran before any change a host makes while
+// it runs; a host that moves the positions meanwhile keeps its move, as if made after the stretch.
+// False, with nothing changed, where an update would turn, or where two updates may fall within
+// one sample (below half the design's rate): the samples then step one at a time.
+template <SweepVariant variant, SweepTiming timing, typename Delay, typename DelayOf>
+TAVRENIX_ALWAYS_INLINE bool SweepDelayCore::traceSinAhead(sweep::Trace<Delay>& trace,
+                                                          Delay* delays, int32_t frames,
+                                                          DelayOf delayOf) {
+    SweepMotion m = motion;
+    if (m.sweepCountdown < 0) return false;
+    if (timing == SweepTiming::AtRate && schedule.countdownAfter < 0) return false;
+    // The sample each update comes at: at most one in each sample.
+    int32_t at[lanes::kStretch];
+    int32_t updates = 0;
+    int32_t k = m.sweepCountdown;
+    for (; k < frames; ++updates) {
+        assert(updates < lanes::kStretch);
+        at[updates] = k;
+        k += 1 + (timing == SweepTiming::Designed ? sweep::kCountdownAfterUpdate
+                                                  : sweep::countdownAfterUpdate(m, schedule));
+    }
+    m.sweepCountdown = k - frames;
+
+    const float tableStart = tablePos.get();
+    const float positionStart = sweepPos.get();
+    float tables[lanes::kStretch];
+    float tableAfter = tableStart;
+    if (!sweep::tablePositionsAhead<variant>(tableStart, m.sineStep, updates, tables, tableAfter)) {
+        return false;
+    }
+
+    float position = trace.position;
+    Delay delay = trace.delay;
+    if (bitsOf(positionStart) != bitsOf(position)) {
+        position = positionStart;
+        delay = delayOf(position);
+    }
+    const double low = sweepMin.get();
+    const double span = static_cast<double>(sweepMax.get()) - low;
+    int32_t from = 0;
+    for (int32_t j = 0; j < updates; ++j) {
+        sweep::holdDelay(delays, from, at[j], delay);
+        position = sweep::sinPosition<variant>(tables[j], m.sineStep, low, span);
+        delay = delayOf(position);
+        from = at[j];
+    }
+    sweep::holdDelay(delays, from, frames, delay);
+
+    if (updates > 0) {
+        sweep::readEntries<variant>(static_cast<double>(tables[updates - 1]) + m.sineStep, m);
+        m.tableSeen = tableAfter;
+        m.positionSeen = position;
+        if (bitsOf(tablePos.get()) == bitsOf(tableStart) &&
+            bitsOf(sweepPos.get()) == bitsOf(positionStart)) {
+            tablePos.set(tableAfter);
+            sweepPos.set(position);
+        }
+    }
+    motion = m;
+    trace = sweep::Trace<Delay>{position, delay};
+    return true;
 }
 
 }  // namespace tavrenix
