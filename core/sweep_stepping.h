@@ -58,27 +58,32 @@ TAVRENIX_NOINLINE void SweepDelayCore::traceStretch(sweep::Trace<Delay>& trace, 
 // False, with nothing changed, where an update would turn, or where two updates may fall within
 // one sample (below half the design's rate): the samples then step one at a time.
 template <SweepVariant variant, SweepTiming timing, typename Delay, typename DelayOf>
-TAVRENIX_ALWAYS_INLINE bool SweepDelayCore::traceSinAhead(sweep::Trace<Delay>& trace,
-                                                          Delay* delays, int32_t frames,
-                                                          DelayOf delayOf) {
+TAVRENIX_ALWAYS_INLINE bool SweepDelayCore::traceSinAhead(sweep::Trace<Delay>& trace, Delay* delays,
+                                                          int32_t frames, DelayOf delayOf) {
     SweepMotion m = motion;
     if (m.sweepCountdown < 0) return false;
     if (timing == SweepTiming::AtRate && schedule.countdownAfter < 0) return false;
-    // The sample each update comes at: at most one in each sample.
+    // When the updates come: on every second sample on the design's schedule, at most one in each
+    // sample on an instance's.
+    const int32_t first = m.sweepCountdown;
     int32_t at[lanes::kStretch];
     int32_t updates = 0;
-    int32_t k = m.sweepCountdown;
-    for (; k < frames; ++updates) {
-        assert(updates < lanes::kStretch);
-        at[updates] = k;
-        k += 1 + (timing == SweepTiming::Designed ? sweep::kCountdownAfterUpdate
-                                                  : sweep::countdownAfterUpdate(m, schedule));
+    if constexpr (timing == SweepTiming::Designed) {
+        updates = first < frames ? (frames - first + 1) / 2 : 0;
+        m.sweepCountdown = first + 2 * updates - frames;
+    } else {
+        int32_t k = first;
+        for (; k < frames; ++updates) {
+            assert(updates < lanes::kStretch);
+            at[updates] = k;
+            k += 1 + sweep::countdownAfterUpdate(m, schedule);
+        }
+        m.sweepCountdown = k - frames;
     }
-    m.sweepCountdown = k - frames;
 
     const float tableStart = tablePos.get();
     const float positionStart = sweepPos.get();
-    float tables[lanes::kStretch];
+    float tables[lanes::kStretch + 1];
     float tableAfter = tableStart;
     if (!sweep::tablePositionsAhead<variant>(tableStart, m.sineStep, updates, tables, tableAfter)) {
         return false;
@@ -90,16 +95,30 @@ TAVRENIX_ALWAYS_INLINE bool SweepDelayCore::traceSinAhead(sweep::Trace<Delay>& t
         position = positionStart;
         delay = delayOf(position);
     }
+    float positions[lanes::kStretch + 1];
     const double low = sweepMin.get();
-    const double span = static_cast<double>(sweepMax.get()) - low;
-    int32_t from = 0;
-    for (int32_t j = 0; j < updates; ++j) {
-        sweep::holdDelay(delays, from, at[j], delay);
-        position = sweep::sinPosition<variant>(tables[j], m.sineStep, low, span);
-        delay = delayOf(position);
-        from = at[j];
+    sweep::sinPositionsAhead<variant>(tables, updates, m.sineStep, low,
+                                      static_cast<double>(sweepMax.get()) - low, positions);
+    if constexpr (timing == SweepTiming::Designed) {
+        // An update on every second sample: each gives the distance of its own sample and the next.
+        sweep::holdDelay(delays, 0, updates > 0 ? first : frames, delay);
+        for (int32_t j = 0; j < updates; ++j) {
+            position = positions[j];
+            delay = delayOf(position);
+            const int32_t k = first + 2 * j;
+            delays[k] = delay;
+            if (k + 1 < frames) delays[k + 1] = delay;
+        }
+    } else {
+        int32_t from = 0;
+        for (int32_t j = 0; j < updates; ++j) {
+            sweep::holdDelay(delays, from, at[j], delay);
+            position = positions[j];
+            delay = delayOf(position);
+            from = at[j];
+        }
+        sweep::holdDelay(delays, from, frames, delay);
     }
-    sweep::holdDelay(delays, from, frames, delay);
 
     if (updates > 0) {
         sweep::readEntries<variant>(static_cast<double>(tables[updates - 1]) + m.sineStep, m);
