@@ -15,6 +15,10 @@ namespace tavrenix {
 
 namespace sweep {
 
+// The distances a stretch's trace may write: one more than the stretch's samples, as an update on
+// its last sample writes the next sample's too, which spares the test in the loop.
+constexpr int32_t kTracedDelays = lanes::kStretch + 1;
+
 // Every sample from `from` up to `to` reads at the same distance.
 template <typename Delay>
 inline void holdDelay(Delay* delays, int32_t from, int32_t to, Delay delay) {
@@ -107,7 +111,7 @@ TAVRENIX_ALWAYS_INLINE bool SweepDelayCore::traceSinAhead(sweep::Trace<Delay>& t
             delay = delayOf(position);
             const int32_t k = first + 2 * j;
             delays[k] = delay;
-            if (k + 1 < frames) delays[k + 1] = delay;
+            delays[k + 1] = delay;
         }
     } else {
         int32_t from = 0;
