@@ -19,6 +19,26 @@ namespace sweep {
 // its last sample writes the next sample's too, which spares the test in the loop.
 constexpr int32_t kTracedDelays = lanes::kStretch + 1;
 
+// The fields a stretch of the Sin sweep reads, as it found them.
+struct SinFieldsSeen {
+    float table;
+    float position;
+    float low;
+    float high;
+
+    static SinFieldsSeen in(const SweepControls& c) {
+        return SinFieldsSeen{c.tablePos.get(), c.sweepPos.get(), c.sweepMin.get(),
+                             c.sweepMax.get()};
+    }
+
+    // Whether every field, the mode too, still holds the very bits it was found with.
+    bool stillIn(const SweepControls& c) const {
+        return c.sweepMode.get() == kSweepSin && bitsOf(c.tablePos.get()) == bitsOf(table) &&
+               bitsOf(c.sweepPos.get()) == bitsOf(position) &&
+               bitsOf(c.sweepMin.get()) == bitsOf(low) && bitsOf(c.sweepMax.get()) == bitsOf(high);
+    }
+};
+
 // Every sample from `from` up to `to` reads at the same distance.
 template <typename Delay>
 inline void holdDelay(Delay* delays, int32_t from, int32_t to, Delay delay) {
@@ -57,10 +77,11 @@ TAVRENIX_NOINLINE void SweepDelayCore::traceStretch(sweep::Trace<Delay>& trace, 
 
 // A stretch of the Sin sweep worked out ahead of its samples (dsp/sweep_ahead.h): when its updates
 // come, the table positions they step from, the delay positions they give, then each sample's
-// distance. The fields are read once, as if the stretch ran before any change a host makes while
-// it runs; a host that moves the positions meanwhile keeps its move, as if made after the stretch.
-// False, with nothing changed, where an update would turn, or where two updates may fall within
-// one sample (below half the design's rate): the samples then step one at a time.
+// distance. The fields it reads are read once, and again at its end: where the host's other thread
+// changed one meanwhile, the stretch is stepped afresh one sample at a time, each update reading
+// the fields anew, so that a change still applies from the next update on. False, with nothing of
+// the sweep changed, there, where an update would turn, or where two updates may fall within one
+// sample (below half the design's rate): the samples then step one at a time.
 template <SweepVariant variant, SweepTiming timing, typename Delay, typename DelayOf>
 TAVRENIX_ALWAYS_INLINE bool SweepDelayCore::traceSinAhead(sweep::Trace<Delay>& trace, Delay* delays,
                                                           int32_t frames, DelayOf delayOf) {
@@ -85,8 +106,8 @@ TAVRENIX_ALWAYS_INLINE bool SweepDelayCore::traceSinAhead(sweep::Trace<Delay>& t
         m.sweepCountdown = k - frames;
     }
 
-    const float tableStart = tablePos.get();
-    const float positionStart = sweepPos.get();
+    const sweep::SinFieldsSeen seen = sweep::SinFieldsSeen::in(*this);
+    const float tableStart = seen.table;
     float tables[lanes::kStretch + 1];
     float tableAfter = tableStart;
     if (!sweep::tablePositionsAhead<variant>(tableStart, m.sineStep, updates, tables, tableAfter)) {
@@ -95,14 +116,14 @@ TAVRENIX_ALWAYS_INLINE bool SweepDelayCore::traceSinAhead(sweep::Trace<Delay>& t
 
     float position = trace.position;
     Delay delay = trace.delay;
-    if (bitsOf(positionStart) != bitsOf(position)) {
-        position = positionStart;
+    if (bitsOf(seen.position) != bitsOf(position)) {
+        position = seen.position;
         delay = delayOf(position);
     }
     float positions[lanes::kStretch + 1];
-    const double low = sweepMin.get();
+    const double low = seen.low;
     sweep::sinPositionsAhead<variant>(tables, updates, m.sineStep, low,
-                                      static_cast<double>(sweepMax.get()) - low, positions);
+                                      static_cast<double>(seen.high) - low, positions);
     if constexpr (timing == SweepTiming::Designed) {
         // An update on every second sample: each gives the distance of its own sample and the next.
         sweep::holdDelay(delays, 0, updates > 0 ? first : frames, delay);
@@ -124,15 +145,13 @@ TAVRENIX_ALWAYS_INLINE bool SweepDelayCore::traceSinAhead(sweep::Trace<Delay>& t
         sweep::holdDelay(delays, from, frames, delay);
     }
 
+    if (!seen.stillIn(*this)) return false;
     if (updates > 0) {
         sweep::readEntries<variant>(static_cast<double>(tables[updates - 1]) + m.sineStep, m);
         m.tableSeen = tableAfter;
         m.positionSeen = position;
-        if (bitsOf(tablePos.get()) == bitsOf(tableStart) &&
-            bitsOf(sweepPos.get()) == bitsOf(positionStart)) {
-            tablePos.set(tableAfter);
-            sweepPos.set(position);
-        }
+        tablePos.set(tableAfter);
+        sweepPos.set(position);
     }
     motion = m;
     trace = sweep::Trace<Delay>{position, delay};
