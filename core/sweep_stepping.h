@@ -108,7 +108,7 @@ TAVRENIX_ALWAYS_INLINE bool SweepDelayCore::traceSinAhead(sweep::Trace<Delay>& t
 
     const sweep::SinFieldsSeen seen = sweep::SinFieldsSeen::in(*this);
     const float tableStart = seen.table;
-    float tables[lanes::kStretch + 1];
+    float tables[sweep::kAheadRoom];
     float tableAfter = tableStart;
     if (!sweep::tablePositionsAhead<variant>(tableStart, m.sineStep, updates, tables, tableAfter)) {
         return false;
@@ -120,10 +120,10 @@ TAVRENIX_ALWAYS_INLINE bool SweepDelayCore::traceSinAhead(sweep::Trace<Delay>& t
         position = seen.position;
         delay = delayOf(position);
     }
-    float positions[lanes::kStretch + 1];
+    float positions[sweep::kAheadRoom];
     const double low = seen.low;
-    sweep::sinPositionsAhead<variant>(tables, updates, m.sineStep, low,
-                                      static_cast<double>(seen.high) - low, positions);
+    sweep::chosenSinPositions().run(variant, tables, updates, m.sineStep, low,
+                                    static_cast<double>(seen.high) - low, positions);
     if constexpr (timing == SweepTiming::Designed) {
         // An update on every second sample: each gives the distance of its own sample and the next.
         sweep::holdDelay(delays, 0, updates > 0 ? first : frames, delay);
