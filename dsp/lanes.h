@@ -25,8 +25,9 @@ namespace lanes {
 constexpr int32_t kWidth = 4;
 
 // Samples in a stretch: the paths step the sweep through a stretch before the line runs through
-// it, keeping each sample's delay on the stack meanwhile (half a kilobyte of doubles).
-constexpr int32_t kStretch = 64;
+// it, keeping each sample's delay on the stack meanwhile (a kilobyte of doubles). The longer the
+// stretch, the less its fixed costs weigh on each sample; 128 is where they stop mattering.
+constexpr int32_t kStretch = 128;
 
 // What each form's operations supply, as static members of one struct (dsp/lanes_*.h):
 //   Floats, Wide, Splat     four floats; four doubles; one double in every lane (or eight of each,
