@@ -41,29 +41,56 @@ struct SweepVectors<8> {
 // The positions the Sin updates from `tables` give, between the bounds the updates read: `low`,
 // and `span` above it. `tables` holds the updates' table positions, padded to a whole number of
 // `width` with positions no read leaves the table from (tablePositionsAhead); as many positions
-// come out.
+// come out. A stretch's positions rarely cross more than one entry of the table: there each lane
+// chooses between the entries read once for the stretch, and only a sweep fast enough to cross
+// more reads the table lane by lane.
 template <int32_t width, SweepVariant variant>
 inline void sinPositionsInLanes(const float* tables, int32_t updates, float step, double low,
                                 double span, float* positions) {
     using V = SweepVectors<width>;
+    using Doubles = typename V::Doubles;
+    if (updates <= 0) return;
+    // The positions only rise or only fall, so the first and the last bound the entries read.
+    const auto entryOf = [step](float table) {
+        return static_cast<int32_t>(static_cast<double>(table) + step);
+    };
+    const int32_t firstEntry = entryOf(tables[0]);
+    const int32_t lastEntry = entryOf(tables[updates - 1]);
+    const int32_t lowest = firstEntry < lastEntry ? firstEntry : lastEntry;
+    const bool twoEntries =
+        (firstEntry < lastEntry ? lastEntry - firstEntry : firstEntry - lastEntry) <= 1;
+    const auto entry = [](int32_t e) {
+        return static_cast<double>(CosTable[static_cast<std::size_t>(e)]);
+    };
+    const Doubles none{};
+    const Doubles lowestFrom = none + static_cast<double>(lowest);
+    const Doubles atLowest = none + entry(lowest);
+    const Doubles afterLowest = none + entry(lowest + 1);
+    const Doubles twoAfter =
+        none + (variant == SweepVariant::Interpolating && twoEntries ? entry(lowest + 2) : 0.0);
     for (int32_t j = 0; j < updates; j += width) {
         typename V::Floats t;
         std::memcpy(&t, tables + j, sizeof t);
-        const typename V::Doubles p =
-            __builtin_convertvector(t, typename V::Doubles) + static_cast<double>(step);
+        const Doubles p = __builtin_convertvector(t, Doubles) + static_cast<double>(step);
         const typename V::Ints i =
             __builtin_convertvector(p, typename V::Ints);  // p is not below 0
-        typename V::Doubles shape;
-        for (int32_t lane = 0; lane < width; ++lane) {
-            shape[lane] = CosTable[static_cast<std::size_t>(i[lane])];
-        }
-        if constexpr (variant == SweepVariant::Interpolating) {
-            typename V::Doubles next;
+        const Doubles from = __builtin_convertvector(i, Doubles);
+        Doubles here;
+        Doubles next;
+        if (twoEntries) {
+            const auto onLowest = from == lowestFrom;
+            here = onLowest ? atLowest : afterLowest;
+            next = onLowest ? afterLowest : twoAfter;
+        } else {
             for (int32_t lane = 0; lane < width; ++lane) {
-                next[lane] = CosTable[static_cast<std::size_t>(i[lane]) + 1];
+                here[lane] = entry(i[lane]);
+                if constexpr (variant == SweepVariant::Interpolating)
+                    next[lane] = entry(i[lane] + 1);
             }
-            const typename V::Doubles from = __builtin_convertvector(i, typename V::Doubles);
-            shape = shape * ((from + 1.0) - p) + next * (p - from);
+        }
+        Doubles shape = here;
+        if constexpr (variant == SweepVariant::Interpolating) {
+            shape = here * ((from + 1.0) - p) + next * (p - from);
         }
         const typename V::Floats position =
             __builtin_convertvector(low + span * shape, typename V::Floats);
