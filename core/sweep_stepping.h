@@ -85,32 +85,37 @@ TAVRENIX_NOINLINE void SweepDelayCore::traceStretch(sweep::Trace<Delay>& trace, 
 template <SweepVariant variant, SweepTiming timing, typename Delay, typename DelayOf>
 TAVRENIX_ALWAYS_INLINE bool SweepDelayCore::traceSinAhead(sweep::Trace<Delay>& trace, Delay* delays,
                                                           int32_t frames, DelayOf delayOf) {
-    SweepMotion m = motion;
-    if (m.sweepCountdown < 0) return false;
+    // Of the generator's own motion, a stretch without a turn moves only the countdown, the
+    // schedule's carry, the cached entries and the positions last seen: each is written once the
+    // stretch stands, the rest is never copied.
+    const int32_t first = motion.sweepCountdown;
+    if (first < 0) return false;
     if (timing == SweepTiming::AtRate && schedule.countdownAfter < 0) return false;
     // When the updates come: on every second sample on the design's schedule, at most one in each
     // sample on an instance's.
-    const int32_t first = m.sweepCountdown;
     int32_t at[lanes::kStretch];
     int32_t updates = 0;
+    int32_t countdown = 0;
+    uint32_t updatePhase = motion.updatePhase;
     if constexpr (timing == SweepTiming::Designed) {
         updates = first < frames ? (frames - first + 1) / 2 : 0;
-        m.sweepCountdown = first + 2 * updates - frames;
+        countdown = first + 2 * updates - frames;
     } else {
         int32_t k = first;
         for (; k < frames; ++updates) {
             assert(updates < lanes::kStretch);
             at[updates] = k;
-            k += 1 + sweep::countdownAfterUpdate(m, schedule);
+            k += 1 + sweep::countdownAfterUpdate(updatePhase, schedule);
         }
-        m.sweepCountdown = k - frames;
+        countdown = k - frames;
     }
+    const float step = motion.sineStep;
 
     const sweep::SinFieldsSeen seen = sweep::SinFieldsSeen::in(*this);
     const float tableStart = seen.table;
     float tables[sweep::kAheadRoom];
     float tableAfter = tableStart;
-    if (!sweep::tablePositionsAhead<variant>(tableStart, m.sineStep, updates, tables, tableAfter)) {
+    if (!sweep::tablePositionsAhead<variant>(tableStart, step, updates, tables, tableAfter)) {
         return false;
     }
 
@@ -122,7 +127,7 @@ TAVRENIX_ALWAYS_INLINE bool SweepDelayCore::traceSinAhead(sweep::Trace<Delay>& t
     }
     float positions[sweep::kAheadRoom];
     const double low = seen.low;
-    sweep::chosenSinPositions().run(variant, tables, updates, m.sineStep, low,
+    sweep::chosenSinPositions().run(variant, tables, updates, step, low,
                                     static_cast<double>(seen.high) - low, positions);
     if constexpr (timing == SweepTiming::Designed) {
         // An update on every second sample: each gives the distance of its own sample and the next.
@@ -146,14 +151,15 @@ TAVRENIX_ALWAYS_INLINE bool SweepDelayCore::traceSinAhead(sweep::Trace<Delay>& t
     }
 
     if (!seen.stillIn(*this)) return false;
+    motion.sweepCountdown = countdown;
+    motion.updatePhase = updatePhase;
     if (updates > 0) {
-        sweep::readEntries<variant>(static_cast<double>(tables[updates - 1]) + m.sineStep, m);
-        m.tableSeen = tableAfter;
-        m.positionSeen = position;
+        sweep::readEntries<variant>(static_cast<double>(tables[updates - 1]) + step, motion);
+        motion.tableSeen = tableAfter;
+        motion.positionSeen = position;
         tablePos.set(tableAfter);
         sweepPos.set(position);
     }
-    motion = m;
     trace = sweep::Trace<Delay>{position, delay};
     return true;
 }
