@@ -36,9 +36,6 @@ float SinSweep::rateFor(float sweepTime) {
 
 namespace {
 
-// The most updates a stretch holds: one on every second sample.
-constexpr int32_t kMostUpdates = lanes::kStretch / 2;
-
 // The delays a stretch's trace may write: one more than its samples, as an update on its last
 // sample writes the next one's too, which spares a test in the loop.
 constexpr int32_t kTracedDelays = lanes::kStretch + 1;
@@ -108,7 +105,7 @@ struct Sweep {
     void trace(Delay* delays, int32_t n, Delay& delay, DelayOf delayOf) {
         const int32_t first = countdown;
         const int32_t updates = first < n ? (n - first + 1) / 2 : 0;
-        float tables[kMostUpdates + 1];
+        float tables[sweep::kAheadRoom];
         float after = table;
         if (TAVRENIX_UNLIKELY(
                 !sweep::tablePositionsAhead<variant>(table, step, updates, tables, after))) {
@@ -118,7 +115,7 @@ struct Sweep {
             }
             return;
         }
-        float positions[kMostUpdates + 1];
+        float positions[sweep::kAheadRoom];
         sweep::sinPositionsAhead<variant>(tables, updates, step, low, span, positions);
         std::fill_n(delays, updates > 0 ? first : n, delay);
         // Each update gives the delay of its own sample and the next.
