@@ -36,6 +36,14 @@ float SinSweep::rateFor(float sweepTime) {
 
 namespace {
 
+// The Sin updates worked out at once: four doubles in the module built for AVX2 throughout, as the
+// plug-in's AVX2 form works them out, two in the baseline's.
+#if defined(__AVX2__)
+constexpr int32_t kSweepLanes = 4;
+#else
+constexpr int32_t kSweepLanes = 2;
+#endif
+
 // The delays a stretch's trace may write: one more than its samples, as an update on its last
 // sample writes the next one's too, which spares a test in the loop.
 constexpr int32_t kTracedDelays = lanes::kStretch + 1;
@@ -99,8 +107,9 @@ struct Sweep {
     // The delays of a stretch's n samples (at most lanes::kStretch), from the delay the sample
     // before it read. Where no update within it turns, the updates are worked out ahead of the
     // samples (dsp/sweep_ahead.h), to the bits advance() gives: the table positions one after the
-    // other, the one serial chain, then the delay positions two at a time in vector lanes, which
-    // hang on nothing but their table positions. With a turn, the samples step one at a time.
+    // other, the one serial chain, then the delay positions in vector lanes, as many as the
+    // module's instructions hold (kSweepLanes), which hang on nothing but their table positions.
+    // With a turn, the samples step one at a time.
     template <typename Delay, typename DelayOf>
     void trace(Delay* delays, int32_t n, Delay& delay, DelayOf delayOf) {
         const int32_t first = countdown;
@@ -116,7 +125,8 @@ struct Sweep {
             return;
         }
         float positions[sweep::kAheadRoom];
-        sweep::sinPositionsAhead<variant>(tables, updates, step, low, span, positions);
+        sweep::sinPositionsInLanes<kSweepLanes, variant>(tables, updates, step, low, span,
+                                                         positions);
         std::fill_n(delays, updates > 0 ? first : n, delay);
         // Each update gives the delay of its own sample and the next.
         for (int32_t j = 0; j < updates; ++j) {

@@ -75,8 +75,8 @@ inline void sinPositionsInLanes(const float* tables, int32_t updates, float step
         const typename V::Ints i =
             __builtin_convertvector(p, typename V::Ints);  // p is not below 0
         const Doubles from = __builtin_convertvector(i, Doubles);
-        Doubles here;
-        Doubles next;
+        Doubles here{};
+        Doubles next{};
         if (twoEntries) {
             const auto onLowest = from == lowestFrom;
             here = onLowest ? atLowest : afterLowest;
