@@ -1,10 +1,12 @@
 // Out of line, as the plug-in's paths are behind the host's call (see floor_kernels.cpp).
 #include "bench/floor_sweep_kernels.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "bench/floor_line.h"
 #include "dsp/cos_table.h"
+#include "dsp/sweep_ahead.h"
 
 using namespace tavrenix;
 
@@ -34,11 +36,25 @@ float SinSweep::rateFor(float sweepTime) {
 
 namespace {
 
+// The Sin updates worked out at once: four doubles in the module built for AVX2 throughout, as the
+// plug-in's AVX2 form works them out, two in the baseline's.
+#if defined(__AVX2__)
+constexpr int32_t kSweepLanes = 4;
+#else
+constexpr int32_t kSweepLanes = 2;
+#endif
+
+// The delays a stretch's trace may write: one more than its samples, as an update on its last
+// sample writes the next one's too, which spares a test in the loop.
+constexpr int32_t kTracedDelays = lanes::kStretch + 1;
+
 // The Sin sweep of a block in locals. An update runs on every second sample; a turn tests the
 // table position before the step, and the upper test wins. The bounds are the block's own, so the
 // lower bound and the span are worked out once, to the bits each update would give them.
-template <bool kInterpolating>
+template <SweepVariant variant>
 struct Sweep {
+    static constexpr bool kInterpolating = variant == SweepVariant::Interpolating;
+
     explicit Sweep(const SinSweep& s)
         : low(s.low),
           span(static_cast<double>(s.high) - s.low),
@@ -88,6 +104,41 @@ struct Sweep {
         return true;
     }
 
+    // The delays of a stretch's n samples (at most lanes::kStretch), from the delay the sample
+    // before it read. Where no update within it turns, the updates are worked out ahead of the
+    // samples (dsp/sweep_ahead.h), to the bits advance() gives: the table positions one after the
+    // other, the one serial chain, then the delay positions in vector lanes, as many as the
+    // module's instructions hold (kSweepLanes), which hang on nothing but their table positions.
+    // With a turn, the samples step one at a time.
+    template <typename Delay, typename DelayOf>
+    void trace(Delay* delays, int32_t n, Delay& delay, DelayOf delayOf) {
+        const int32_t first = countdown;
+        const int32_t updates = first < n ? (n - first + 1) / 2 : 0;
+        float tables[sweep::kAheadRoom];
+        float after = table;
+        if (TAVRENIX_UNLIKELY(
+                !sweep::tablePositionsAhead<variant>(table, step, updates, tables, after))) {
+            for (int32_t k = 0; k < n; ++k) {
+                if (advance()) delay = delayOf(position);
+                delays[k] = delay;
+            }
+            return;
+        }
+        float positions[sweep::kAheadRoom];
+        sweep::sinPositionsInLanes<kSweepLanes, variant>(tables, updates, step, low, span,
+                                                         positions);
+        std::fill_n(delays, updates > 0 ? first : n, delay);
+        // Each update gives the delay of its own sample and the next.
+        for (int32_t j = 0; j < updates; ++j) {
+            delay = delayOf(positions[j]);
+            delays[first + 2 * j] = delay;
+            delays[first + 2 * j + 1] = delay;
+        }
+        if (updates > 0) position = positions[updates - 1];
+        table = after;
+        countdown = first + 2 * updates - n;
+    }
+
     const double low;
     const double span;
     const float rate;
@@ -114,6 +165,8 @@ struct Replacing : ReplacingLine {
         return delay;
     }
 
+    void trace(Delay* delays, int32_t n) { sweep.trace(delays, n, delay, delayOf); }
+
     // Four samples at once while all four read the same distance back, the reads and writes
     // need no wrap, and the reads lie two groups back: nearer, each group would read slots the
     // group before it has just written with one wide store, which the processor cannot hand on
@@ -124,7 +177,7 @@ struct Replacing : ReplacingLine {
         return ReplacingLine::four(slots, in, left, right, d[0]);
     }
 
-    Sweep<false> sweep;
+    Sweep<SweepVariant::Plain> sweep;
     Delay delay;
 };
 
@@ -142,11 +195,15 @@ struct Accumulating : AccumulatingLine {
         return back;
     }
 
+    void trace(Delay* delays, int32_t n) {
+        sweep.trace(delays, n, back, [](float position) { return samplesBehind(position); });
+    }
+
     bool four(float* slots, const float* in, float* left, float* right, const Delay* d) {
         return AccumulatingLine::four(slots, in, left, right, L::load(d));
     }
 
-    Sweep<true> sweep;
+    Sweep<SweepVariant::Interpolating> sweep;
     Delay back;
 };
 
@@ -160,11 +217,10 @@ void oneAtATime(Line& line, const Settings& settings, SinSweep& sweep, const flo
     kernel.sweep.storeTo(sweep);
 }
 
-// The sweep steps through a stretch of samples, one at a time, before the line runs through it
-// four at a time. A group loads its four delays at once, which the processor cannot take from the
-// four stores that have only just written them: stepped group by group, each group would wait for
-// them to reach the cache. (One sample at a time, each load takes its delay from its one store,
-// and a stretch gains nothing.)
+// The sweep is traced through a stretch of samples, worked out ahead where no update turns
+// (Sweep::trace), before the line runs through it four at a time. A group loads its four delays at
+// once, which the processor cannot take from the four stores that have only just written them:
+// traced group by group, each group would wait for them to reach the cache.
 template <typename Kernel>
 void inLanes(Line& line, const Settings& settings, SinSweep& sweep, const float* in, float* left,
              float* right, int32_t frames) {
@@ -172,8 +228,8 @@ void inLanes(Line& line, const Settings& settings, SinSweep& sweep, const float*
     float* slots = line.slots.data();
     for (int32_t start = 0; start < frames; start += lanes::kStretch) {
         const int32_t n = frames - start < lanes::kStretch ? frames - start : lanes::kStretch;
-        typename Kernel::Delay delays[lanes::kStretch];
-        for (int32_t k = 0; k < n; ++k) delays[k] = kernel.next();
+        typename Kernel::Delay delays[kTracedDelays];
+        kernel.trace(delays, n);
         const float* x = in + start;
         float* l = left + start;
         float* r = right + start;

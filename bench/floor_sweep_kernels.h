@@ -2,8 +2,7 @@
 // computes, sample for sample and bit for bit, what the plug-in computes while its Sin sweep moves
 // the delay, subnormal values kept out of the line and the outputs as the plug-in keeps them. The
 // sweep runs in plain floats and doubles in locals: no field is read afresh, nothing is tested for
-// a change, no delay is worked out ahead of its sample. Beside the held floors (floor_kernels.h),
-// these show what the sweep itself must cost.
+// a change. Beside the held floors (floor_kernels.h), these show what the sweep itself must cost.
 #pragma once
 
 #include <cstdint>
@@ -40,9 +39,11 @@ void replacingSwept(Line& line, const Settings& settings, SinSweep& sweep, const
 void accumulatingSwept(Line& line, const Settings& settings, SinSweep& sweep, const float* in,
                        float* left, float* right, int32_t frames);
 
-// The same two with the line four samples at a time in lanes wherever the reads allow it; the
-// sweep still steps one sample at a time, through a stretch of 64 samples before the line runs
-// through it.
+// The same two with the line four samples at a time in lanes wherever the reads allow it, the
+// sweep traced through a stretch of 64 samples before the line runs through it: where no update
+// in the stretch turns, worked out ahead of its samples as the plug-in works it out, the table
+// positions first and the delay positions two at a time after them; elsewhere one sample at a
+// time, as the forms above step it throughout.
 void replacingSweptInLanes(Line& line, const Settings& settings, SinSweep& sweep, const float* in,
                            float* left, float* right, int32_t frames);
 void accumulatingSweptInLanes(Line& line, const Settings& settings, SinSweep& sweep,

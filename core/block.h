@@ -93,7 +93,7 @@ void SweepDelayCore::runBlock(const float* in, float* left, float* right, int32_
                 }
             }
         }
-        typename Path::Delay delays[lanes::kStretch];
+        typename Path::Delay delays[sweep::kTracedDelays];
         if (schedule.designed) {
             traceStretch<Path::kVariant, SweepTiming::Designed>(trace, delays, frames, delayOf);
         } else {

@@ -55,7 +55,7 @@ int32_t SweepDelayCore::runRampedStretch(Trace& trace, DelayOf delayOf, float* l
     if (r.gainsLeft > 0 && r.gainsLeft < n) n = r.gainsLeft;
     if (r.fadeLeft > 0 && r.fadeLeft < n) n = r.fadeLeft;
 
-    typename Path::Delay delays[lanes::kStretch];
+    typename Path::Delay delays[sweep::kTracedDelays];
     if (schedule.designed) {
         traceStretch<Path::kVariant, SweepTiming::Designed>(trace, delays, n, delayOf);
     } else {

@@ -130,10 +130,13 @@ private:
     int32_t runRampedStretch(Trace& trace, DelayOf delayOf, float* line, int32_t& w,
                              typename Path::Mix& mix, const float* in, float* left, float* right,
                              int32_t frames, bool grouped);
-    // Steps the sweep through a stretch of a block and records each sample's delay
-    // (core/sweep_stepping.h).
+    // Steps the sweep through a stretch of a block and records each sample's delay, in room for
+    // sweep::kTracedDelays of them (core/sweep_stepping.h).
     template <SweepVariant variant, SweepTiming timing, typename Delay, typename DelayOf>
     void traceStretch(sweep::Trace<Delay>& trace, Delay* delays, int32_t frames, DelayOf delayOf);
+    // The same for a stretch of the Sin sweep, worked out ahead where it can be: false where not.
+    template <SweepVariant variant, SweepTiming timing, typename Delay, typename DelayOf>
+    bool traceSinAhead(sweep::Trace<Delay>& trace, Delay* delays, int32_t frames, DelayOf delayOf);
 
     // The field a parameter row names (core/parameters.cpp), or null where it names none.
     Relaxed<float>* fieldFor(StateField which);

@@ -8,8 +8,10 @@
 
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 
 #include "dsp/accumulating.h"
+#include "dsp/cos_table.h"
 #include "dsp/delay_line.h"
 #include "dsp/lanes.h"
 #include "dsp/lanes_sse2.h"
@@ -17,6 +19,7 @@
 #include "dsp/ramps.h"
 #include "dsp/replacing.h"
 #include "dsp/subnormals.h"
+#include "dsp/sweep_positions.h"
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
@@ -29,6 +32,7 @@
 #include "dsp/lane_operations.h"
 #include "dsp/lanes_avx2.h"
 #include "dsp/replacing_groups.h"
+#include "dsp/sweep_lanes.h"
 
 namespace tavrenix {
 namespace lanes {
@@ -68,6 +72,11 @@ int32_t replacing::runGroupsAvx2(const MixControls& fields, float* line, int32_t
                                  float* right, int32_t k, int32_t frames,
                                  const Settings& settings) {
     return runGroups<lanes::Avx2>(fields, line, w, distances, in, left, right, k, frames, settings);
+}
+
+void sweep::sinPositionsAvx2(SweepVariant variant, const float* tables, int32_t updates, float step,
+                             double low, double span, float* positions) {
+    sinPositionsEither<4>(variant, tables, updates, step, low, span, positions);
 }
 
 }  // namespace tavrenix

@@ -16,8 +16,10 @@
 
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 
 #include "dsp/accumulating.h"
+#include "dsp/cos_table.h"
 #include "dsp/delay_line.h"
 #include "dsp/lanes.h"
 #include "dsp/lanes_sse2.h"
@@ -25,6 +27,7 @@
 #include "dsp/ramps.h"
 #include "dsp/replacing.h"
 #include "dsp/subnormals.h"
+#include "dsp/sweep_positions.h"
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
@@ -49,6 +52,7 @@
 #include "dsp/lane_operations.h"
 #include "dsp/lanes_avx512.h"
 #include "dsp/replacing_groups.h"
+#include "dsp/sweep_lanes.h"
 
 namespace tavrenix {
 namespace lanes {
@@ -97,6 +101,11 @@ int32_t replacing::runGroupsAvx512(const MixControls& fields, float* line, int32
                                    const Settings& settings) {
     return runGroups<Avx512, Avx512Narrow>(fields, line, w, distances, in, left, right, k, frames,
                                            settings);
+}
+
+void sweep::sinPositionsAvx512(SweepVariant variant, const float* tables, int32_t updates,
+                               float step, double low, double span, float* positions) {
+    sinPositionsEither<8>(variant, tables, updates, step, low, span, positions);
 }
 
 }  // namespace tavrenix

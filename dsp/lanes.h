@@ -25,8 +25,9 @@ namespace lanes {
 constexpr int32_t kWidth = 4;
 
 // Samples in a stretch: the paths step the sweep through a stretch before the line runs through
-// it, keeping each sample's delay on the stack meanwhile (half a kilobyte of doubles).
-constexpr int32_t kStretch = 64;
+// it, keeping each sample's delay on the stack meanwhile (a kilobyte of doubles). The longer the
+// stretch, the less its fixed costs weigh on each sample; 128 is where they stop mattering.
+constexpr int32_t kStretch = 128;
 
 // What each form's operations supply, as static members of one struct (dsp/lanes_*.h):
 //   Floats, Wide, Splat     four floats; four doubles; one double in every lane (or eight of each,
@@ -47,11 +48,15 @@ constexpr int32_t kStretch = 64;
 //                           (of either sign), not zero; the union of two such; whether any is set
 //   notFiniteMask           the lanes of four floats that are an infinity or not a number
 
-// True when a and b (byte addresses) are one buffer or lie at least a group of `width` apart.
-inline bool sameOrApart(const void* a, const void* b, int32_t width) {
+// 1 when a and b (byte addresses) are one buffer or lie at least a group of `width` apart, else
+// 0: the distance from a to b, modulo 2^64, is 0 or lies from a group's bytes to 2^64 less them,
+// which one unsigned compare of the distance less a group tells. Every block asks it of its
+// buffers, so it is worked out with no branch.
+inline uint32_t sameOrApartBit(const void* a, const void* b, int32_t width) {
     const auto distance = reinterpret_cast<uintptr_t>(a) - reinterpret_cast<uintptr_t>(b);
     const uintptr_t groupBytes = static_cast<uintptr_t>(width) * sizeof(float);
-    return distance == 0 || (distance >= groupBytes && uintptr_t{0} - distance >= groupBytes);
+    return static_cast<uint32_t>(distance == 0) |
+           static_cast<uint32_t>(distance - groupBytes <= uintptr_t{0} - 2 * groupBytes);
 }
 
 // A group reads its inputs before it writes any output, where the one-sample form writes the
@@ -60,8 +65,8 @@ inline bool sameOrApart(const void* a, const void* b, int32_t width) {
 // the block runs alone (or, for a wider group, in groups of four only).
 inline bool groupsAllowed(const float* in, const float* left, const float* right,
                           int32_t width = kWidth) {
-    return sameOrApart(in, left, width) && sameOrApart(in, right, width) &&
-           sameOrApart(left, right, width);
+    return (sameOrApartBit(in, left, width) & sameOrApartBit(in, right, width) &
+            sameOrApartBit(left, right, width)) != 0;
 }
 
 // Whether each of `width` reads of a field, one for each sample of a group, finds the bits the

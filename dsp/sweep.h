@@ -22,10 +22,14 @@ constexpr int32_t kCountdownAfterUpdate = 1;
 // The countdown after an update on an instance's schedule: at a rate other than 44.1 kHz, a sample
 // more whenever the fraction the schedule carries passes a whole one. Below 22.05 kHz it may be
 // -1: the next update falls within the same sample.
+inline int32_t countdownAfterUpdate(uint32_t& updatePhase, const SweepSchedule& schedule) {
+    const uint32_t before = updatePhase;
+    updatePhase = before + schedule.carryPerUpdate;
+    return schedule.countdownAfter + (updatePhase < before ? 1 : 0);
+}
+
 inline int32_t countdownAfterUpdate(SweepMotion& m, const SweepSchedule& schedule) {
-    const uint32_t before = m.updatePhase;
-    m.updatePhase = before + schedule.carryPerUpdate;
-    return schedule.countdownAfter + (m.updatePhase < before ? 1 : 0);
+    return countdownAfterUpdate(m.updatePhase, schedule);
 }
 
 // Sin turns back down when tablePos reaches this. The interpolating variant reads entry i + 1,

@@ -39,9 +39,10 @@ public:
                         urids.map(LV2_ATOM__Bool)};
         for (std::size_t i = 0; i < ports_.size(); ++i) {
             const PortPlan& p = ports_[i];
-            const bool audio = p.role == PortRole::AudioIn || p.role == PortRole::AudioOut;
             const bool atom = p.role == PortRole::AtomIn || p.role == PortRole::AtomOut;
-            if (audio || atom) perBlock_.push_back({i, atoms_.size()});
+            if (p.role == PortRole::AudioIn) audioInputs_.push_back({p.port, p.slot});
+            if (p.role == PortRole::AudioOut) audioOutputs_.push_back({p.port, p.slot});
+            if (atom) perBlock_.push_back({i, atoms_.size()});
             if (atom) {
                 atoms_.emplace_back(p.atomBytes / sizeof(uint64_t) + 1, 0);
             }
@@ -122,16 +123,9 @@ public:
     void deactivate() override { lilv_instance_deactivate(instance_); }
 
     void run(AudioPath, float* const* inputs, float* const* outputs, int32_t frames) override {
-        for (const PerBlock& b : perBlock_) {
-            const PortPlan& p = ports_[b.plan];
-            if (p.role == PortRole::AudioIn) {
-                connectAudio(p.port, inputs[p.slot]);
-            } else if (p.role == PortRole::AudioOut) {
-                connectAudio(p.port, outputs[p.slot]);
-            } else {
-                prepareAtom(p, atoms_[b.atom]);
-            }
-        }
+        for (const AudioPort& a : audioInputs_) connectAudio(a.port, inputs[a.slot]);
+        for (const AudioPort& a : audioOutputs_) connectAudio(a.port, outputs[a.slot]);
+        for (const PerBlock& b : perBlock_) prepareAtom(ports_[b.plan], atoms_[b.atom]);
         lilv_instance_run(instance_, static_cast<uint32_t>(frames));
         positionDue_ = false;
     }
@@ -209,13 +203,22 @@ private:
     std::vector<float> controls_;
     std::vector<float> controlOutputs_;
     std::vector<AtomBuffer> atoms_;
-    // The ports a block hands anything to (the audio and atom ports), by plan and atom buffer:
-    // a plug-in's many control ports are connected once, and a block need not pass them over.
+    // The ports a block hands anything to, each kind in a list of its own, so that a block runs
+    // through them with no test of what each is: the audio ports, by port and channel, and the
+    // atom ports, by plan and atom buffer. A plug-in's many control ports are connected once, and
+    // a block need not pass them over.
+    struct AudioPort {
+        uint32_t port;
+        std::size_t slot;
+    };
+    std::vector<AudioPort> audioInputs_;
+    std::vector<AudioPort> audioOutputs_;
     struct PerBlock {
         std::size_t plan;
         std::size_t atom;
     };
-    std::vector<PerBlock> perBlock_;
+    std::vector<PerBlock> perBlock_;  // the atom ports'
+
     std::vector<float*> connected_;  // by port index: the audio buffer each was last given
     std::optional<double> tempo_;    // what setTempo gave
     bool positionDue_ = false;       // the next block hands it over

@@ -124,7 +124,10 @@ public:
     }
     float controlOutput(int32_t) const override { return 0.0f; }
     void selectProgram(int32_t) override {}
-    void setTempo(double beatsPerMinute) override { tempo_ = beatsPerMinute; }
+    void setTempo(double beatsPerMinute) override {
+        tempo_ = beatsPerMinute;
+        prepareBlock();
+    }
 
     void activate() override {
         const FloatingPointModesKept modes;
@@ -153,32 +156,38 @@ public:
             out += static_cast<std::size_t>(outputBuses_[b].numChannels);
         }
         outputChanges_->clear();
-        ProcessData data{};
-        data.processMode = kRealtime;
-        data.symbolicSampleSize = kSample32;
-        data.numSamples = frames;
-        data.numInputs = static_cast<int32_t>(inputBuses_.size());
-        data.numOutputs = static_cast<int32_t>(outputBuses_.size());
-        data.inputs = inputBuses_.empty() ? nullptr : inputBuses_.data();
-        data.outputs = outputBuses_.empty() ? nullptr : outputBuses_.data();
-        data.inputParameterChanges = changes_.get();
-        data.outputParameterChanges = outputChanges_.get();
-        // With a tempo, a transport that plays from the start at it; without one, no context at
-        // all, as the renderer has always played.
-        ProcessContext context{};
-        if (tempo_) {
-            context.state = ProcessContext::kPlaying | ProcessContext::kTempoValid;
-            context.sampleRate = description_.sampleRate;
-            context.projectTimeSamples = position_;
-            context.tempo = *tempo_;
-            data.processContext = &context;
-        }
-        processor_->process(data);
+        // The rest of the block's data stays from block to block (prepareBlock), as a host keeps
+        // it: only the length and the transport's position move.
+        block_.numSamples = frames;
+        transport_.projectTimeSamples = position_;
+        processor_->process(block_);
         changes_->clear();
         position_ += frames;
     }
 
 private:
+    // What a block hands over but its channels, its length and the transport's position: the
+    // buses, the queues, and with a tempo, a transport that plays from the start at it; without
+    // one, no context at all, as the renderer has always played.
+    void prepareBlock() {
+        block_ = ProcessData{};
+        block_.processMode = kRealtime;
+        block_.symbolicSampleSize = kSample32;
+        block_.numInputs = static_cast<int32_t>(inputBuses_.size());
+        block_.numOutputs = static_cast<int32_t>(outputBuses_.size());
+        block_.inputs = inputBuses_.empty() ? nullptr : inputBuses_.data();
+        block_.outputs = outputBuses_.empty() ? nullptr : outputBuses_.data();
+        block_.inputParameterChanges = changes_.get();
+        block_.outputParameterChanges = outputChanges_.get();
+        transport_ = ProcessContext{};
+        if (tempo_) {
+            transport_.state = ProcessContext::kPlaying | ProcessContext::kTempoValid;
+            transport_.sampleRate = description_.sampleRate;
+            transport_.tempo = *tempo_;
+            block_.processContext = &transport_;
+        }
+    }
+
     // A single-component effect answers IEditController itself; otherwise the controller is a
     // class of its own, made, initialised and told the component's state as a host does.
     bool findController(std::string& error) {
@@ -280,6 +289,7 @@ private:
         }
         changes_ = std::make_unique<vst3host::ParameterChanges>(description_.controls.size());
         outputChanges_ = std::make_unique<vst3host::ParameterChanges>(description_.controls.size());
+        prepareBlock();
         return true;
     }
 
@@ -313,6 +323,8 @@ private:
     int64_t position_ = 0;         // the next block's first sample since switching on
     std::unique_ptr<vst3host::ParameterChanges> changes_, outputChanges_;
     std::vector<AudioBusBuffers> inputBuses_, outputBuses_;  // the active buses'
+    ProcessData block_{};         // what every block hands over (prepareBlock)
+    ProcessContext transport_{};  // the context it points to, with a tempo
 };
 
 class Vst3Source final : public PluginSource {

@@ -13,10 +13,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
+#include <utility>
 
 #include "dsp/delay_line.h"
 #include "dsp/floating_point.h"
+#include "dsp/hints.h"
 #include "lv2/time_events.h"
 #include "params/parameters.h"
 #include "params/sync.h"
@@ -47,6 +50,8 @@ public:
             seen[i] = bitsOf(kParameters[i].units.defaultValue);
             sent[i] = bitsOf(kParameters[i].programValue);
             asked[i] = kParameters[i].programValue;
+            unconnected[i] = kParameters[i].units.defaultValue;
+            controls[i] = &unconnected[i];
         }
     }
 
@@ -55,9 +60,10 @@ public:
     void connect(uint32_t port, void* data) {
         if (sound.connect(port, data)) return;
         if (port >= Sound::kFirstControl && port < Sound::kSync) {
-            controls[port - Sound::kFirstControl] = static_cast<const float*>(data);
+            const uint32_t i = port - Sound::kFirstControl;
+            controls[i] = controlOrStandIn(data, unconnected[i], seen[i]);
         } else if (port == Sound::kSync) {
-            syncControl = static_cast<const float*>(data);
+            syncControl = controlOrStandIn(data, unconnectedSync, syncSeen);
         } else if (port == Sound::kEvents) {
             events = static_cast<const LV2_Atom_Sequence*>(data);
         }
@@ -75,6 +81,17 @@ public:
     void run(uint32_t frames) {
         takeControls();
         started = true;
+        if (PositionReader::mayHoldEvents(events, urids)) {
+            runAtPositions(frames);
+        } else {
+            // Most blocks bring no position at all: the reader is not even set up.
+            sound.play(0, frames);
+        }
+    }
+
+private:
+    // The block split where the host's positions come.
+    TAVRENIX_NOINLINE void runAtPositions(uint32_t frames) {
         PositionReader positions(events, urids, frames);
         uint32_t done = 0;
         for (TimeChange change; positions.next(change);) {
@@ -85,17 +102,33 @@ public:
         sound.play(done, frames);
     }
 
-private:
     // Every control whose bits differ from what it held at the last block, in its unit, becomes
     // the normalised value it asks for (a NaN has no place in any range: it asks nothing, as
     // setParameter ignores it in the VST build); then each parameter whose value differs from the
     // one sent last (two values the range holds to one end are one value) is sent, in index order.
     // A block whose controls all hold their bits sends nothing: what each asks for, and the Sync
     // mark, are as they were, and a tempo that changed was sent as it came.
+    //
+    // Nearly every block finds every control as it was, so a first pass only asks whether any bit
+    // of any control differs, with no branch per control; the pass that maps them runs only when
+    // one does. A control the host left unconnected reads a stand-in that holds the bits it had.
     void takeControls() {
+        const uint32_t differ = (bitsOf(controlValue(syncControl)) ^ syncSeen) |
+                                differingBits(std::make_integer_sequence<int32_t, kNumParams>{});
+        if (differ != 0) takeChangedControls();
+        sound.take(started);
+    }
+
+    // The bits in which the controls differ from what they held, all of them at once: written
+    // out control by control, with no loop around them.
+    template <int32_t... i>
+    uint32_t differingBits(std::integer_sequence<int32_t, i...>) const {
+        return ((bitsOf(controlValue(controls[i])) ^ seen[i]) | ...);
+    }
+
+    TAVRENIX_NOINLINE void takeChangedControls() {
         bool moved = false;
         for (int32_t i = 0; i < kNumParams; ++i) {
-            if (controls[i] == nullptr) continue;
             const float value = controlValue(controls[i]);
             if (bitsOf(value) == seen[i]) continue;
             moved = true;
@@ -103,21 +136,26 @@ private:
             const float normalised = normalisedFromUnits(i, value);
             if (!std::isnan(normalised)) asked[i] = normalised;
         }
-        if (syncControl != nullptr) {
-            const float value = controlValue(syncControl);
-            if (bitsOf(value) != syncSeen) {
-                moved = true;
-                syncSeen = bitsOf(value);
-                const int32_t mark = syncMarkFor(value);
-                if (mark >= 0) sync.mark = mark;
-            }
+        const float value = controlValue(syncControl);
+        if (bitsOf(value) != syncSeen) {
+            moved = true;
+            syncSeen = bitsOf(value);
+            const int32_t mark = syncMarkFor(value);
+            if (mark >= 0) sync.mark = mark;
         }
         if (moved) {
             for (int32_t i = 0; i < kNumParams; ++i) {
                 send(i, i == kSweepTime ? sync.sweepTime(asked[i]) : asked[i]);
             }
         }
-        sound.take(started);
+    }
+
+    // The port a control reads: the host's, or where the host connects none, the stand-in, set
+    // to the bits the control had last, so that it reads as unchanged until connected again.
+    static const float* controlOrStandIn(void* data, float& standIn, uint32_t bits) {
+        if (data != nullptr) return static_cast<const float*>(data);
+        std::memcpy(&standIn, &bits, sizeof standIn);
+        return &standIn;
     }
 
     // A value for the effect, where it differs from the one sent last: at once in the first block
@@ -147,8 +185,11 @@ private:
 
     Sound sound;
     const TimeUrids urids;
-    const float* controls[kNumParams] = {};  // by parameter index; a Sound's own stay null
-    const float* syncControl = nullptr;
+    // By parameter index; a Sound's own controls, and those unconnected, read their stand-ins.
+    const float* controls[kNumParams] = {};
+    float unconnected[kNumParams] = {};
+    float unconnectedSync = 0.0f;
+    const float* syncControl = &unconnectedSync;
     const LV2_Atom_Sequence* events = nullptr;
     uint32_t seen[kNumParams] = {};  // each control's bits at the last block
     uint32_t syncSeen = 0;  // Sync's bits at the last block: 0.0f, Off, as a new instance has it

@@ -9,6 +9,7 @@
 #include <lv2/urid/urid.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace tavrenix {
 
@@ -50,6 +51,15 @@ class PositionReader {
 public:
     // sequence may be null (an atom port left unconnected), and so may its type be another's.
     PositionReader(const LV2_Atom_Sequence* sequence, const TimeUrids& urids, uint32_t frames);
+
+    // Whether the sequence may hold any event at all: not where there is none, the host offers no
+    // map, or the sequence is empty, as the host leaves it in most blocks. Reads its header only.
+    static bool mayHoldEvents(const LV2_Atom_Sequence* sequence, const TimeUrids& urids) {
+        if (sequence == nullptr || !urids.mapped()) return false;
+        LV2_Atom atom;
+        std::memcpy(&atom, sequence, sizeof atom);
+        return atom.size > sizeof(LV2_Atom_Sequence_Body);
+    }
 
     // The next time:Position, if there is one.
     bool next(TimeChange& change);

@@ -219,7 +219,9 @@ TEST(FloorKernel, SweepFloorsBitIdenticalToThePluginWithTheSinSweepMoving) {
     for (bench::AudioPath path : {bench::AudioPath::Replacing, bench::AudioPath::Accumulating}) {
         for (const Signal& signal : sweepSignals()) {
             for (const Reach& reach : kReaches) {
-                for (const int32_t block : {1, 64, 4096}) {
+                // A block of 333 leaves stretches of odd length, so that a stretch's updates
+                // come in odd numbers too and start on either of its first two samples.
+                for (const int32_t block : {1, 64, 333, 4096}) {
                     SCOPED_TRACE(std::string(bench::pathName(path)) + ", " + reach.what + ", " +
                                  signal.what + ", block " + std::to_string(block));
                     // Delay before Range, so that the bounds are those Range works out.
