@@ -94,9 +94,13 @@ TEST(Lifecycle, InstancesClosedWhileOthersProcess) {
 
     uint64_t together[kWorkers] = {};
     std::atomic<int> running{kWorkers};
+    // The workers start as the main thread starts its rounds, and it runs one round at least: a
+    // main thread that came late to its loop could otherwise find every worker done already.
+    std::atomic<bool> go{false};
     std::vector<std::thread> workers;
     for (int w = 0; w < kWorkers; ++w) {
         workers.emplace_back([&, w] {
+            while (!go.load()) std::this_thread::yield();
             auto fx = robustness::openInstance();
             if (fx) {
                 configure(*fx, w);
@@ -111,7 +115,8 @@ TEST(Lifecycle, InstancesClosedWhileOthersProcess) {
 
     long churned = 0;
     Random random(7);
-    while (running.load() > 0) {
+    go.store(true);
+    do {
         // A few instances at a time, closed in an order of their own.
         std::vector<std::unique_ptr<vsthost::PluginInstance>> extra;
         for (int i = 0; i < 3; ++i) extra.push_back(robustness::openInstance());
@@ -128,7 +133,7 @@ TEST(Lifecycle, InstancesClosedWhileOthersProcess) {
         render.block(*extra.back());
         extra.clear();
         churned += 3;
-    }
+    } while (running.load() > 0);
     for (std::thread& t : workers) t.join();
 
     for (int w = 0; w < kWorkers; ++w) {

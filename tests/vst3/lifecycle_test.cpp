@@ -143,9 +143,13 @@ TEST(Vst3Lifecycle, InstancesLetGoWhileOthersPlayOnTheirThreads) {
 
     uint64_t together[kWorkers] = {};
     std::atomic<int> running{kWorkers};
+    // The workers start as the main thread starts its rounds, and it runs one round at least: a
+    // main thread that came late to its loop could otherwise find every worker done already.
+    std::atomic<bool> go{false};
     std::vector<std::thread> workers;
     for (int w = 0; w < kWorkers; ++w) {
         workers.emplace_back([&, w] {
+            while (!go.load()) std::this_thread::yield();
             Session session(w);
             if (session.open()) {
                 for (int b = 0; b < blocksFor[w]; ++b) session.block();
@@ -158,7 +162,8 @@ TEST(Vst3Lifecycle, InstancesLetGoWhileOthersPlayOnTheirThreads) {
 
     long churned = 0, churnedWrong = 0;
     std::mt19937 random(7);
-    while (running.load() > 0 && !::testing::Test::HasFailure()) {
+    go.store(true);
+    do {
         std::vector<std::unique_ptr<Session>> alive;
         for (int i = 0; i < 3; ++i) {
             alive.push_back(std::make_unique<Session>(static_cast<int>(churned++ % kVariantCount)));
@@ -173,7 +178,7 @@ TEST(Vst3Lifecycle, InstancesLetGoWhileOthersPlayOnTheirThreads) {
             if ((*gone)->hash() != churnAlone[(*gone)->kind()]) ++churnedWrong;
             alive.erase(gone);
         }
-    }
+    } while (running.load() > 0 && !::testing::Test::HasFailure());
     for (std::thread& t : workers) t.join();
 
     for (int w = 0; w < kWorkers; ++w) {
