@@ -7,6 +7,7 @@
 #include "bench/floor_line.h"
 #include "dsp/cos_table.h"
 #include "dsp/sweep_ahead.h"
+#include "dsp/sweep_lanes.h"
 
 using namespace tavrenix;
 

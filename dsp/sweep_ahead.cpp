@@ -1,6 +1,7 @@
 // The delay positions of a stretch's Sin updates in the form of the lanes this process runs,
 // fixed at load: the baseline's two at a time, or a wider form's.
-#include "dsp/sweep_ahead.h"
+#include "dsp/sweep_lanes.h"
+#include "dsp/sweep_positions.h"
 
 namespace tavrenix {
 namespace sweep {

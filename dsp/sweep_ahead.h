@@ -10,7 +10,6 @@
 
 #include "dsp/lanes.h"
 #include "dsp/sweep.h"
-#include "dsp/sweep_lanes.h"
 #include "dsp/sweep_motion.h"
 #include "dsp/sweep_positions.h"
 
@@ -46,14 +45,6 @@ inline bool tablePositionsAhead(float table, float step, int32_t updates, float*
         return t > kLowerTurn && t < kUpperTurn<variant> && p >= 0.0 && p < kLastIndex<variant>;
     };
     return inside(tables[0]) && inside(tables[updates - 1]);
-}
-
-// The positions the Sin updates from `tables` (tablePositionsAhead's) give, between the bounds the
-// updates read: `low`, and `span` above it, two updates at a time, in the baseline's lanes.
-template <SweepVariant variant>
-inline void sinPositionsAhead(const float* tables, int32_t updates, float step, double low,
-                              double span, float* positions) {
-    sinPositionsInLanes<2, variant>(tables, updates, step, low, span, positions);
 }
 
 }  // namespace sweep
